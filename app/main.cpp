@@ -1,0 +1,23 @@
+#include "app/mainwindow.h"
+#include "platform/codec.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tagloom"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tagloom"));
+    platform::reloadAnsiCodec();
+
+    // The whole argument text is one path, as the program receives one text on Windows.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    Main frame;
+    frame.Load(commandLine);
+    frame.show();
+    return app.exec();
+}

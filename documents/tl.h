@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+namespace platform {
+class TextBox;
+}
+
+// The document file library: loads a document into the editor and knows whether the
+// editor text changed since.
+namespace TL {
+
+// Loads the file at path into the editor, decoded in the ANSI code page, as one change.
+// Returns 1 when it failed (empty path, missing, a folder, unreadable); the editor then
+// keeps the text it had. Otherwise 0, and the text counts as unchanged.
+int OpenMyFiles(QWidget *owner, platform::TextBox *editor, const QString &path);
+
+// 1 when the editor text changed since the last successful load or SendFalseFlag, else 0.
+int CheckFlag(const platform::TextBox *editor);
+
+// From now on the text counts as unchanged. The result means nothing.
+int SendFalseFlag(platform::TextBox *editor);
+
+} // namespace TL

@@ -1,0 +1,214 @@
+#include "browse.h"
+
+#include "app/programstate.h"
+#include "documents/drophook.h"
+#include "markup/wrap.h"
+#include "platform/flatlook.h"
+#include "platform/geometry.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTextDocument>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabWidget>
+
+Browse::Browse(const ProgramState *state, QWidget *parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("Browse"));
+    setWindowTitle(QStringLiteral("ブラウザ"));
+    resize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto *editPage = new QWidget;
+    auto *browserPage = new QWidget;
+    SSTab1->addTab(editPage, QStringLiteral("\u3000編集\u3000"));
+    SSTab1->addTab(browserPage, QStringLiteral("ブラウザ"));
+
+    Text1 = new platform::TextBox(editPage);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->installEventFilter(this);
+    connect(Text1, &platform::TextBox::changed, this, &Browse::onTextChanged);
+
+    WebBrowser1 = new QWidget(browserPage);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    Command1 = new QPushButton(QStringLiteral("更新"), browserPage);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setToolTip(QStringLiteral("更新をします"));
+    Command2 = new QPushButton(QStringLiteral("ブラウザ"), browserPage);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    // Load: take dropped files, then the static edge on the preview buttons.
+    setAcceptDrops(true);
+    documents::InstallDropHook(this);
+    platform::setFlatLook(Command1);
+    platform::setFlatLook(Command2);
+
+    applyLayout();
+}
+
+Browse::~Browse()
+{
+    unload();
+}
+
+void Browse::applyLayout()
+{
+    using platform::placeOnTabTwips;
+    using platform::placeTwips;
+    const Layout &l = m_layout;
+    placeTwips(SSTab1, 0, 120, l.tabWidth, l.tabHeight);
+    placeOnTabTwips(Text1, 120, 720, l.textWidth, l.textHeight);
+    placeOnTabTwips(WebBrowser1, 105, 685, l.browserWidth, l.browserHeight);
+    placeOnTabTwips(Command1, l.command1Left, 360, 1335, 300);
+    placeOnTabTwips(Command2, l.command2Left, 360, 1335, 300);
+}
+
+void Browse::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = platform::pixelsToTwips(event->size().width());
+    const int h = platform::pixelsToTwips(event->size().height());
+    Layout &l = m_layout;
+    // Each assignment stands alone: a size that would be negative is skipped, the rest still apply.
+    auto setSize = [](int &target, int value) {
+        if (value >= 0)
+            target = value;
+    };
+    setSize(l.tabWidth, w - 70);
+    setSize(l.tabHeight, h - 200);
+    setSize(l.textWidth, l.tabWidth - 250);
+    setSize(l.textHeight, l.tabHeight - 725);
+    setSize(l.browserWidth, l.tabWidth - 250);
+    setSize(l.browserHeight, l.tabHeight - 725);
+    l.command1Left = l.tabWidth / 2 - 1335;
+    l.command2Left = l.tabWidth / 2;
+    applyLayout();
+}
+
+namespace {
+
+// Keys that belong to the frame's edit commands, not to the text area's own handling.
+bool isFrameCommandKey(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier) {
+        switch (e->key()) {
+        case Qt::Key_Z: case Qt::Key_Y: case Qt::Key_X: case Qt::Key_C: case Qt::Key_V:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return mods == Qt::NoModifier && e->key() == Qt::Key_Delete;
+}
+
+struct CtrlWrap {
+    Qt::Key key;
+    bool ProgramState::*flag;
+    const char16_t *open;
+    const char16_t *close;
+};
+
+const CtrlWrap kCtrlWraps[] = {
+    {Qt::Key_B, &ProgramState::KeyBEnabled, u"<B>", u"</B>"},
+    {Qt::Key_I, &ProgramState::KeyIEnabled, u"<I>", u"</I>"},
+    {Qt::Key_U, &ProgramState::KeyUEnabled, u"<U>", u"</U>"},
+    {Qt::Key_P, &ProgramState::KeyPEnabled, u"<P>", u"</P>"},
+    {Qt::Key_A, &ProgramState::KeyAEnabled, u"<A href=\"\">", u"</A>"},
+    {Qt::Key_T, &ProgramState::KeyTEnabled, u"<TABLE>", u"</TABLE>"},
+};
+
+} // namespace
+
+bool Browse::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Text1)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Leave these keys to the menu items, so that the program's own commands run.
+        if (isFrameCommandKey(static_cast<QKeyEvent *>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        return handleKeyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease: {
+        auto *e = static_cast<QKeyEvent *>(event);
+        if (!e->isAutoRepeat() && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F10)
+            emit functionKeyReleased(e->key());
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Browse::handleKeyPress(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier && m_state) {
+        for (const CtrlWrap &w : kCtrlWraps) {
+            if (e->key() == w.key && m_state->*w.flag) {
+                markup::wrapWithoutFocus(Text1, QString::fromUtf16(w.open), QString::fromUtf16(w.close));
+                return true;
+            }
+        }
+        return false;
+    }
+    // Ctrl with Shift or Alt on these letters inserts nothing, whatever the options.
+    if ((mods & Qt::ControlModifier) && (mods & (Qt::ShiftModifier | Qt::AltModifier))) {
+        for (const CtrlWrap &w : kCtrlWraps)
+            if (e->key() == w.key)
+                return true;
+    }
+    const QString typed = e->text();
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    if (enter) {
+        if (m_state && m_state->AddBrOnEnter)
+            Text1->replaceSelection(Text1->selText() + QStringLiteral("<BR>"));
+        if (Text1->isReadOnly())
+            return true;
+        // The line break itself, as a line end of the text (Shift+Enter too).
+        Text1->replaceSelection(QStringLiteral("\r\n"));
+        return true;
+    }
+    if (typed == QLatin1String(" ") && m_state && m_state->AddNbspOnSpace)
+        Text1->replaceSelection(Text1->selText() + QStringLiteral("&nbsp;"));
+    return false;
+}
+
+void Browse::onTextChanged()
+{
+    emit lineCountChanged(Text1->lineCount(), Text1->document()->isEmpty());
+}
+
+bool Browse::queryUnload()
+{
+    return true;
+}
+
+void Browse::closeEvent(QCloseEvent *event)
+{
+    if (!queryUnload()) {
+        event->ignore();
+        return;
+    }
+    unload();
+    event->accept();
+}
+
+void Browse::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    if (documents::hookedWindow() == this)
+        documents::RemoveDropHook();
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/closingform.h"
+
+#include <QWidget>
+
+class QKeyEvent;
+class QPushButton;
+class QTabWidget;
+struct ProgramState;
+namespace platform {
+class TextBox;
+}
+
+// The document window: the editor on the first tab, the preview on the second.
+class Browse : public QWidget, public platform::ClosingForm
+{
+    Q_OBJECT
+public:
+    // state: the program-wide flags the keyboard handling reads.
+    explicit Browse(const ProgramState *state, QWidget *parent = nullptr);
+    ~Browse() override;
+
+    QTabWidget *SSTab1;
+    platform::TextBox *Text1;
+    QWidget *WebBrowser1; // the preview's place; the browser itself is created on first use
+    QPushButton *Command1;
+    QPushButton *Command2;
+
+    // The question the window asks before it closes; false keeps it open.
+    bool queryUnload() override;
+
+    // Designed geometry of the resizable controls, in twips.
+    struct Layout {
+        int tabWidth = 9600, tabHeight = 6015;
+        int textWidth = 9300, textHeight = 5200;
+        int browserWidth = 9345, browserHeight = 5200;
+        int command1Left = 3240, command2Left = 4800;
+    };
+    const Layout &layoutTwips() const { return m_layout; }
+
+    static constexpr int kInnerWidthTwips = 9660;
+    static constexpr int kInnerHeightTwips = 6225;
+
+signals:
+    // After every change of the text: the number of lines and whether the text is empty.
+    void lineCountChanged(int lineCount, bool empty);
+    // A function key was released in the editor (whatever modifiers were held).
+    void functionKeyReleased(int key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void applyLayout();
+    void unload();
+
+    bool handleKeyPress(QKeyEvent *event);
+    void onTextChanged();
+
+    const ProgramState *m_state;
+    Layout m_layout;
+    bool m_unloaded = false;
+};

@@ -1,0 +1,348 @@
+#include "texthistory.h"
+
+#include <QScopedValueRollback>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
+
+// The text in chunks of a few thousand characters with a Fenwick tree of their sizes: reading or
+// replacing a short range costs one chunk plus a logarithmic search, whatever the whole size.
+class clsTextHistoryMng::Shadow
+{
+public:
+    qsizetype size() const { return m_size; }
+
+    void assign(QStringView text)
+    {
+        m_chunks.clear();
+        appendPieces(m_chunks, text);
+        rebuild();
+    }
+
+    QString mid(qsizetype pos, qsizetype len) const
+    {
+        pos = std::clamp<qsizetype>(pos, 0, m_size);
+        len = std::clamp<qsizetype>(len, 0, m_size - pos);
+        QString out;
+        if (len == 0)
+            return out;
+        out.reserve(len);
+        auto [index, offset] = locate(pos);
+        qsizetype inChunk = pos - offset;
+        while (len > 0) {
+            const QString &chunk = m_chunks[index++];
+            const qsizetype take = std::min(len, chunk.size() - inChunk);
+            out.append(QStringView(chunk).mid(inChunk, take));
+            len -= take;
+            inChunk = 0;
+        }
+        return out;
+    }
+
+    QString toString() const { return mid(0, m_size); }
+
+    void replace(qsizetype pos, qsizetype len, QStringView with)
+    {
+        pos = std::clamp<qsizetype>(pos, 0, m_size);
+        len = std::clamp<qsizetype>(len, 0, m_size - pos);
+        if (len == 0 && with.isEmpty())
+            return;
+        if (m_chunks.empty()) {
+            assign(with);
+            return;
+        }
+        auto [first, firstOffset] = locate(pos);
+        const qsizetype inFirst = pos - firstOffset;
+        QString &chunk = m_chunks[first];
+        const qsizetype grown = chunk.size() - len + with.size();
+        // A typed character: edit one chunk in place while it stays within its bounds.
+        if (inFirst + len <= chunk.size() && grown > 0 && grown <= kMax
+            && (grown >= kMin || m_chunks.size() == 1)) {
+            chunk.replace(inFirst, len, with.constData(), with.size());
+            add(first, with.size() - len);
+            return;
+        }
+        size_t last = first;
+        qsizetype lastOffset = firstOffset;
+        if (len > 0)
+            std::tie(last, lastOffset) = locate(pos + len - 1);
+        QString joined;
+        joined.reserve(inFirst + with.size() + m_chunks[last].size());
+        joined.append(QStringView(chunk).left(inFirst));
+        joined.append(with);
+        joined.append(QStringView(m_chunks[last]).mid(pos + len - lastOffset));
+        // Too small a piece joins a neighbour, so deleting never leaves a trail of tiny chunks.
+        if (joined.size() < kMin) {
+            if (last + 1 < m_chunks.size())
+                joined.append(m_chunks[++last]);
+            else if (first > 0)
+                joined.prepend(m_chunks[--first]);
+        }
+        std::vector<QString> pieces;
+        appendPieces(pieces, joined);
+        const auto from = m_chunks.begin() + qsizetype(first);
+        m_chunks.erase(from, m_chunks.begin() + qsizetype(last) + 1);
+        m_chunks.insert(m_chunks.begin() + qsizetype(first), std::make_move_iterator(pieces.begin()),
+                        std::make_move_iterator(pieces.end()));
+        rebuild();
+    }
+
+private:
+    static constexpr qsizetype kTarget = 4096;
+    static constexpr qsizetype kMax = 2 * kTarget;
+    static constexpr qsizetype kMin = kTarget / 4;
+
+    // Pieces of about kTarget characters, never splitting a surrogate pair.
+    static void appendPieces(std::vector<QString> &out, QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        const qsizetype count = text.size() <= kMax ? 1 : (text.size() + kTarget - 1) / kTarget;
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= count; ++i) {
+            qsizetype end = text.size() * i / count;
+            if (end < text.size() && end > start + 1 && text[end].isLowSurrogate())
+                --end;
+            if (end > start)
+                out.emplace_back(text.mid(start, end - start).toString());
+            start = end;
+        }
+    }
+
+    void rebuild()
+    {
+        m_tree.assign(m_chunks.size() + 1, 0);
+        m_size = 0;
+        for (size_t i = 1; i <= m_chunks.size(); ++i) {
+            m_tree[i] += m_chunks[i - 1].size();
+            m_size += m_chunks[i - 1].size();
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= m_chunks.size())
+                m_tree[parent] += m_tree[i];
+        }
+    }
+
+    void add(size_t index, qsizetype delta)
+    {
+        m_size += delta;
+        for (size_t i = index + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] += delta;
+    }
+
+    // The chunk holding pos and where it starts; the end of the text is in the last chunk.
+    std::pair<size_t, qsizetype> locate(qsizetype pos) const
+    {
+        const size_t n = m_chunks.size();
+        size_t step = 1;
+        while (step * 2 <= n)
+            step *= 2;
+        size_t k = 0;
+        qsizetype rest = pos;
+        for (; step > 0; step /= 2) {
+            if (k + step <= n && m_tree[k + step] <= rest) {
+                k += step;
+                rest -= m_tree[k];
+            }
+        }
+        if (k == n)
+            return {n - 1, m_size - m_chunks[n - 1].size()};
+        return {k, pos - rest};
+    }
+
+    std::vector<QString> m_chunks;
+    std::vector<qsizetype> m_tree; // 1-based
+    qsizetype m_size = 0;
+};
+
+namespace {
+
+// Characters of the document, without the block separator that always ends it.
+qsizetype documentLength(const QTextDocument *doc)
+{
+    return doc->characterCount() - 1;
+}
+
+// The document's own characters (no-break spaces stay), a block separator read as '\n'.
+QString documentRange(QTextDocument *doc, qsizetype pos, qsizetype len)
+{
+    if (len <= 0)
+        return QString();
+    QTextCursor cursor(doc);
+    cursor.setPosition(int(pos));
+    cursor.setPosition(int(pos + len), QTextCursor::KeepAnchor);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// Lengths of the common start and end of two texts, never parting a surrogate pair.
+std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype prefix = 0;
+    while (prefix < n && a[prefix] == b[prefix])
+        ++prefix;
+    if (prefix > 0 && a[prefix - 1].isHighSurrogate())
+        --prefix;
+    qsizetype suffix = 0;
+    while (suffix < n - prefix && a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    if (suffix > 0 && a[a.size() - suffix].isLowSurrogate())
+        --suffix;
+    return {prefix, suffix};
+}
+
+} // namespace
+
+clsTextHistoryMng::clsTextHistoryMng(QObject *parent) : QObject(parent), m_text(std::make_unique<Shadow>())
+{
+    m_states.emplace_back();
+}
+
+clsTextHistoryMng::~clsTextHistoryMng() = default;
+
+platform::TextBox *clsTextHistoryMng::TextBox() const
+{
+    return m_box;
+}
+
+void clsTextHistoryMng::setTextBox(platform::TextBox *txtTextBox)
+{
+    if (txtTextBox == m_box)
+        return;
+    disconnect(m_watch);
+    m_watch = {};
+    m_box = txtTextBox;
+    if (!txtTextBox)
+        return;
+    QTextDocument *doc = txtTextBox->document();
+    m_watch = connect(doc, &QTextDocument::contentsChange, this, &clsTextHistoryMng::onContentsChange);
+    m_synced = documentMatchesShadow();
+    m_seenRevision = doc->revision();
+}
+
+bool clsTextHistoryMng::CanUndo() const
+{
+    return m_box && m_index > 0;
+}
+
+bool clsTextHistoryMng::CanRedo() const
+{
+    return m_box && m_index + 1 < int(m_states.size());
+}
+
+bool clsTextHistoryMng::documentMatchesShadow() const
+{
+    QTextDocument *doc = m_box->document();
+    const qsizetype length = documentLength(doc);
+    if (length != m_text->size())
+        return false;
+    constexpr qsizetype kPiece = 1 << 16;
+    for (qsizetype pos = 0; pos < length; pos += kPiece) {
+        const qsizetype len = std::min(kPiece, length - pos);
+        if (documentRange(doc, pos, len) != m_text->mid(pos, len))
+            return false;
+    }
+    return true;
+}
+
+void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int charsAdded)
+{
+    if (m_restoring || !m_box)
+        return;
+    // The same rule as the text box's changed(): one state for each change it reports.
+    if (charsRemoved == 0 && charsAdded == 0)
+        return;
+    QTextDocument *doc = m_box->document();
+    if (sender() != doc)
+        return;
+    const qsizetype newLength = documentLength(doc);
+    clsTextHistory step;
+    if (m_synced) {
+        // Qt may report more than changed, even past the end; narrow it to the real difference.
+        const qsizetype oldLength = m_text->size();
+        qsizetype from = std::clamp<qsizetype>(position, 0, std::min(oldLength, newLength));
+        qsizetype oldEnd = std::min<qsizetype>(from + std::max(charsRemoved, 0), oldLength);
+        qsizetype newEnd = std::min<qsizetype>(from + std::max(charsAdded, 0), newLength);
+        const bool consistent = oldLength - (oldEnd - from) == newLength - (newEnd - from);
+        if (!consistent) {
+            from = 0;
+            oldEnd = oldLength;
+            newEnd = newLength;
+        }
+        const QString before = m_text->mid(from, oldEnd - from);
+        const QString after = documentRange(doc, from, newEnd - from);
+        if (!consistent && before == after) {
+            // A report of an edit already held, such as one made while this history restored.
+            m_seenRevision = doc->revision();
+            return;
+        }
+        const auto [prefix, suffix] = commonEnds(before, after);
+        step.Position = int(from + prefix);
+        step.Removed = before.mid(prefix, before.size() - prefix - suffix);
+        step.Inserted = after.mid(prefix, after.size() - prefix - suffix);
+    } else {
+        // The document is not the current state's text: the step goes from that text to this one.
+        const QString before = m_text->toString();
+        const QString after = documentRange(doc, 0, newLength);
+        const auto [prefix, suffix] = commonEnds(before, after);
+        step.Position = int(prefix);
+        step.Removed = before.mid(prefix, before.size() - prefix - suffix);
+        step.Inserted = after.mid(prefix, after.size() - prefix - suffix);
+    }
+    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
+    m_synced = true;
+    m_seenRevision = doc->revision();
+    step.SelStart = m_box->selStart();
+    step.SelLength = m_box->selLength();
+    m_states.erase(m_states.begin() + m_index + 1, m_states.end());
+    m_states.push_back(std::move(step));
+    ++m_index;
+}
+
+void clsTextHistoryMng::Undo()
+{
+    if (!m_box || m_restoring || m_index == 0)
+        return;
+    --m_index;
+    restore(m_states[m_index + 1], true, m_states[m_index]);
+}
+
+void clsTextHistoryMng::Redo()
+{
+    if (!m_box || m_restoring || m_index + 1 >= int(m_states.size()))
+        return;
+    ++m_index;
+    restore(m_states[m_index], false, m_states[m_index]);
+}
+
+void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target)
+{
+    const QScopedValueRollback<bool> restoring(m_restoring, true);
+    QTextDocument *doc = m_box->document();
+    const QString &from = backwards ? step.Inserted : step.Removed;
+    const QString &to = backwards ? step.Removed : step.Inserted;
+    // An edit this history did not see (rare: revision moved without a report) is checked in full.
+    if (m_synced && (documentLength(doc) != m_text->size()
+                     || (doc->revision() != m_seenRevision && !documentMatchesShadow())))
+        m_synced = false;
+    m_text->replace(step.Position, from.size(), to);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    if (m_synced) {
+        cursor.setPosition(step.Position);
+        cursor.setPosition(step.Position + int(from.size()), QTextCursor::KeepAnchor);
+        cursor.insertText(to);
+    } else {
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(m_text->toString());
+    }
+    cursor.endEditBlock();
+    m_synced = true;
+    if (!m_box)
+        return;
+    m_seenRevision = m_box->document()->revision();
+    m_box->setSelStart(target.SelStart);
+    m_box->setSelLength(target.SelLength);
+}

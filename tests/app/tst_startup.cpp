@@ -1,0 +1,371 @@
+#include "app/options.h"
+#include "documents/drophook.h"
+#include "editor/browse.h"
+#include "fixture.h"
+#include "markup/htmlbar.h"
+#include "markup/tool.h"
+#include "platform/codec.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+#include "testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+using testsupport::AppFixture;
+
+namespace {
+
+const QString kFullLayout = QStringLiteral(
+    "[Form_Section]\n"
+    "ToolLeft=150\nToolTop=300\nHTMLLeft=3000\nHTMLTop=450\n"
+    "BrowseLeft=3000\nBrowseTop=3000\nBrowseWidth=7500\nBrowseHeight=4500\nBrowseState=0\n"
+    "MainLeft=1500\nMainTop=750\nMainWidth=12000\nMainHeight=9000\nMainState=0\n");
+
+QRect pixels(const QMdiSubWindow *w)
+{
+    return w->geometry();
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartWithoutSettingsFile()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
+        // The tag bar is at its default place with the height of the option that is off.
+        QCOMPARE(m->htmlBarWindow()->geometry().topLeft(), QPoint(140, 0));
+        QCOMPARE(m->htmlBarWindow()->width(), 600);
+        QCOMPARE(m->htmlBarWindow()->height(), platform::twipsToPixels(2520));
+        QVERIFY(!m->browseWindow()->isMaximized());
+        QCOMPARE(m->windowState(), Qt::WindowNoState);
+        QCOMPARE(m->frameGeometry().topLeft(), QPoint(0, 0));
+        QCOMPARE(m->frameGeometry().size(), QSize(platform::twipsToPixels(11330), platform::twipsToPixels(8200)));
+        for (int n = 1; n <= 13; ++n)
+            QVERIFY2(!m->options()->check(n)->isChecked(), qPrintable(QString::number(n)));
+        QVERIFY(!m->Timer1->isActive());
+        QVERIFY(!m->state.WarnOnExit);
+        for (int n = 62; n <= 73; ++n)
+            QCOMPARE(f.find<QPushButton>(QStringLiteral("Command%1").arg(n))->text(), QString());
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
+        // Only what is shown exists: no browser view, and the options dialog stays hidden.
+        QVERIFY(m->findChildren<QWebEngineView *>().isEmpty());
+        QVERIFY(!m->optionsWindow()->isVisible());
+        QVERIFY(m->browseWindow()->isVisible() && m->toolWindow()->isVisible() && m->htmlBarWindow()->isVisible());
+    }
+
+    void storedPlacementIsRestored()
+    {
+        AppFixture f;
+        f.writeIni(kFullLayout);
+        Main *m = f.start();
+        QCOMPARE(m->toolWindow()->pos(), QPoint(10, 20));
+        QCOMPARE(m->htmlBarWindow()->pos(), QPoint(200, 30));
+        QCOMPARE(pixels(m->browseWindow()), QRect(200, 200, 500, 300));
+        QCOMPARE(m->frameGeometry(), QRect(100, 50, 800, 600));
+    }
+
+    void missingMainStateBringsBackTheDefaultLayout()
+    {
+        AppFixture f;
+        QString ini = kFullLayout;
+        ini.remove(QStringLiteral("MainState=0\n"));
+        f.writeIni(ini);
+        Main *m = f.start();
+        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
+        QCOMPARE(m->htmlBarWindow()->pos(), QPoint(140, 0));
+        // The frame keeps its stored place but gets the default size.
+        QCOMPARE(m->frameGeometry().topLeft(), QPoint(100, 50));
+        QCOMPARE(m->frameGeometry().size(), QSize(platform::twipsToPixels(11330), platform::twipsToPixels(8200)));
+    }
+
+    void windowStates_data()
+    {
+        QTest::addColumn<QString>("browseState");
+        QTest::addColumn<QString>("mainState");
+        QTest::addColumn<bool>("browseMaximized");
+        QTest::addColumn<int>("frameState");
+        QTest::newRow("1 restores the document window normal, minimizes the frame")
+            << "1" << "1" << false << int(Qt::WindowMinimized);
+        QTest::newRow("2 maximizes both") << "2" << "2" << true << int(Qt::WindowMaximized);
+        QTest::newRow("0 normal") << "0" << "0" << false << int(Qt::WindowNoState);
+    }
+    void windowStates()
+    {
+        QFETCH(QString, browseState);
+        QFETCH(QString, mainState);
+        QFETCH(bool, browseMaximized);
+        QFETCH(int, frameState);
+        AppFixture f;
+        QString ini = kFullLayout;
+        ini.replace(QStringLiteral("BrowseState=0"), QStringLiteral("BrowseState=") + browseState);
+        ini.replace(QStringLiteral("MainState=0"), QStringLiteral("MainState=") + mainState);
+        f.writeIni(ini);
+        auto m = std::make_unique<Main>();
+        m->Load(QString());
+        QCOMPARE(m->browseWindow()->isMaximized(), browseMaximized);
+        QCOMPARE(int(m->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), frameState);
+    }
+
+    void optionsAreInterpreted()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Option]\nAutoSave=01\nAutoSaveSound=1\nHTMLDemo=1.0\nEndExc=1\n"
+                                  "BackColor=1\nColorValueB=blue\nFontColor=1\nColorValueF=255\n"
+                                  "KeyB=01\nKeyI=0\nKeyU=1\nKeyP=\nKeyA=yes\nKeyT=1\n"));
+        Main *m = f.start();
+        Options *o = m->options();
+        // AutoSave wants exactly "1"; the other switches read a number.
+        QVERIFY(!m->Timer1->isActive());
+        QVERIFY(!o->check(1)->isChecked());
+        QVERIFY(m->state.BeepOnAutosave);
+        QVERIFY(o->check(2)->isChecked());
+        QCOMPARE(m->htmlBarWindow()->height(), platform::twipsToPixels(2000));
+        QVERIFY(o->check(4)->isChecked());
+        QVERIFY(m->state.WarnOnExit);
+        // A colour that is not a number is black.
+        QCOMPARE(f.editor()->backColor(), QColor(Qt::black));
+        QCOMPARE(o->ChosenBackColor, quint32(0));
+        QVERIFY(o->check(6)->isChecked());
+        QCOMPARE(f.editor()->foreColor(), QColor(255, 0, 0));
+        QCOMPARE(o->ChosenTextColor, quint32(255));
+        const bool expected[] = {true, false, true, false, false, true};
+        const bool actual[] = {m->state.KeyBEnabled, m->state.KeyIEnabled, m->state.KeyUEnabled,
+                               m->state.KeyPEnabled, m->state.KeyAEnabled, m->state.KeyTEnabled};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(actual[i], expected[i]);
+            QCOMPARE(o->check(8 + i)->isChecked(), expected[i]);
+        }
+    }
+
+    void autosaveOnStartsTheTimer()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Option]\nAutoSave=1\n"));
+        Main *m = f.start();
+        QVERIFY(m->Timer1->isActive());
+        QVERIFY(m->options()->check(1)->isChecked());
+        QCOMPARE(m->state.AutosaveTicks, qint16(0));
+    }
+
+    void userTagsBecomeCaptions()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[TAG]\nTag1=<CENTER>\nTag5=<HR>\nTag12=表\n"));
+        f.start();
+        QCOMPARE(f.find<QPushButton>("Command62")->text(), QStringLiteral("<CENTER>"));
+        QCOMPARE(f.find<QPushButton>("Command66")->text(), QStringLiteral("<HR>"));
+        QCOMPARE(f.find<QPushButton>("Command73")->text(), QStringLiteral("表"));
+        QCOMPARE(f.find<QPushButton>("Command63")->text(), QString());
+    }
+
+    void commandLineFileThenStartupFile()
+    {
+        AppFixture f;
+        f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
+        f.writeFile("second.html", platform::toAnsi(QStringLiteral("<P>二つ目</P>\r\n")));
+        f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("second.html")));
+        Main *m = f.start(f.path("first.html"));
+        QCOMPARE(f.editorText(), QStringLiteral("<P>二つ目</P>\r\n"));
+        QCOMPARE(m->state.CurrentFilePath, f.path("second.html"));
+        QCOMPARE(m->options()->Text1->text(), f.path("second.html"));
+        QVERIFY(m->options()->check(3)->isChecked());
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void failedStartupFileKeepsTheCommandLineFile()
+    {
+        AppFixture f;
+        f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
+        f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("missing.html")));
+        Main *m = f.start(f.path("first.html"));
+        QCOMPARE(f.editorText(), QStringLiteral("<P>一つ目</P>"));
+        QCOMPARE(m->state.CurrentFilePath, f.path("missing.html"));
+        QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
+    }
+
+    void unloadableCommandLineFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "nothing-here.html";
+        QTest::newRow("a folder") << "Text";
+    }
+    void unloadableCommandLineFile()
+    {
+        QFETCH(QString, name);
+        AppFixture f;
+        Main *m = f.start(f.path(name));
+        QCOMPARE(f.messages.size(), 1);
+        const testsupport::ShownMessage &shown = f.messages.constFirst();
+        QCOMPARE(shown.request.text, QStringLiteral("読み込み失敗"));
+        QCOMPARE(shown.request.title, QStringLiteral("Tagloom"));
+        QCOMPARE(shown.request.icon, platform::MsgIcon::Warning);
+        QVERIFY2(!shown.windowVisible, "the message must come before any window is shown");
+        QCOMPARE(m->state.CurrentFilePath, f.path(name));
+        QCOMPARE(f.editorText(), QString());
+    }
+
+    void emptyStartupFilePathFails()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=\n"));
+        f.start();
+        QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
+    }
+
+    void wordLists()
+    {
+        AppFixture f;
+        f.writeFile("Text/Face.txt", platform::toAnsi(QStringLiteral("（＾＾）\r\n\r\n ☆ \r\n")));
+        f.writeFile("Text/Color.txt", QByteArray());
+        // Font.txt is missing.
+        Main *m = f.start();
+        QComboBox *faces = m->tool()->Combo1;
+        QCOMPARE(faces->count(), 3);
+        QCOMPARE(faces->itemText(0), QStringLiteral("（＾＾）"));
+        QCOMPARE(faces->itemText(1), QString());
+        QCOMPARE(faces->itemText(2), QStringLiteral(" ☆ "));
+        QCOMPARE(m->tool()->Combo4->count(), 0);
+        QCOMPARE(m->tool()->Combo2->count(), 0);
+        // The edit fields keep their first texts.
+        QCOMPARE(faces->currentText(), QStringLiteral("（＾＾"));
+        QCOMPARE(m->tool()->Combo4->currentText(), QStringLiteral("black"));
+        QCOMPARE(m->tool()->Combo2->currentText(), QStringLiteral("ＭＳ Ｐゴシック"));
+    }
+
+    void shippedWordListsLoad()
+    {
+        AppFixture f;
+        f.copyWordLists();
+        Main *m = f.start();
+        QVERIFY(m->tool()->Combo1->count() > 0);
+        QVERIFY(m->tool()->Combo4->findText(QStringLiteral("red")) >= 0);
+        QVERIFY(m->tool()->Combo2->findText(QStringLiteral("ＭＳ Ｐゴシック")) >= 0);
+    }
+
+    void badSettingsFiles_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QByteArray garbage;
+        for (int i = 0; i < 200000; ++i)
+            garbage.append(char((i * 7919 + 13) % 256));
+        QTest::newRow("binary garbage") << garbage;
+        QTest::newRow("a line of 1 MB") << (QByteArray("[Form_Section]\r\nToolLeft=") + QByteArray(1 << 20, '7') + "\r\n");
+        QTest::newRow("odd values") << QByteArray("[Form_Section]\r\nToolLeft=99999\r\nToolTop=-1e9\r\nHTMLLeft=2.5\r\n"
+                                                  "HTMLTop=\r\nMainWidth=abc\r\n[Option]\r\nAutoSave=99999\r\n"
+                                                  "KeyB=-1e9\r\nBackColor=2.5\r\nColorValueB=\r\n");
+        QTest::newRow("a key without a section") << QByteArray("ToolLeft=150\r\n");
+    }
+    void badSettingsFiles()
+    {
+        QFETCH(QByteArray, ini);
+        AppFixture f;
+        f.writeFile("set.ini", ini);
+        QElapsedTimer clock;
+        clock.start();
+        Main *m = f.start();
+        QVERIFY(clock.elapsed() < 20000);
+        // Every read failed or was out of range: the default layout.
+        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
+        QVERIFY(!m->Timer1->isActive());
+        QVERIFY(!m->state.KeyBEnabled);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void closeStoresPlacementEvenWhenCancelled()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
+        Main *m = f.start();
+        m->toolWindow()->move(20, 40);
+        f.messageAnswers = {platform::MsgResult::Cancel};
+        QVERIFY(!f.closeMain());
+        QVERIFY(m->isVisible());
+        QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("終了しますか？")});
+        QCOMPARE(f.messages.constFirst().request.buttons, platform::MsgButtons::OkCancel);
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Question);
+        const QStringList keys = {"ToolLeft", "ToolTop", "HTMLLeft", "HTMLTop", "BrowseLeft", "BrowseTop",
+                                  "BrowseWidth", "BrowseHeight", "BrowseState", "MainLeft", "MainTop",
+                                  "MainWidth", "MainHeight", "MainState"};
+        // In this order, one key a line, in the one section.
+        const QList<QByteArray> lines = f.readFile("set.ini").split('\n');
+        int at = int(lines.indexOf(QByteArray("[Form_Section]\r")));
+        QVERIFY(at >= 0);
+        for (const QString &key : keys) {
+            ++at;
+            QVERIFY2(at < lines.size() && lines.at(at).startsWith(key.toLatin1() + '='), qPrintable(key));
+        }
+        QCOMPARE(f.iniValue("Form_Section", "ToolLeft"), QStringLiteral("300"));
+        QCOMPARE(f.iniValue("Form_Section", "ToolTop"), QStringLiteral("600"));
+        QCOMPARE(f.iniValue("Form_Section", "BrowseLeft"), QStringLiteral("2100"));
+        QCOMPARE(f.iniValue("Form_Section", "BrowseWidth"), QStringLiteral("9000"));
+        QCOMPARE(f.iniValue("Form_Section", "BrowseState"), QStringLiteral("0"));
+        QCOMPARE(f.iniValue("Form_Section", "MainState"), QStringLiteral("0"));
+        // The dropped-file hook and the preview file are still there after a cancelled close.
+        QCOMPARE(documents::hookedWindow(), static_cast<QWidget *>(m->browse()));
+    }
+
+    void closeGoesAhead()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        m->browseWindow()->showMaximized();
+        f.writeFile("Temp.htm", "<P>preview</P>\r\n");
+        QVERIFY(f.closeMain());
+        QVERIFY(f.messages.isEmpty()); // no exit question without the option
+        QVERIFY(!QFile::exists(f.path("Temp.htm")));
+        QCOMPARE(documents::hookedWindow(), nullptr);
+        QVERIFY(!documents::RemoveDropHook());
+        QCOMPARE(f.iniValue("Form_Section", "BrowseState"), QStringLiteral("2"));
+        // Stored values come back at the next start.
+        AppFixture g;
+        g.writeFile("set.ini", f.readFile("set.ini"));
+        Main *again = g.start();
+        QVERIFY(again->browseWindow()->isMaximized());
+    }
+
+    void placementOutsideTheRangeIsClamped()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        m->toolWindow()->move(3000, -3000); // 45000 and -45000 twips
+        m->storePlacement();
+        QCOMPARE(f.iniValue("Form_Section", "ToolLeft"), QStringLiteral("32767"));
+        QCOMPARE(f.iniValue("Form_Section", "ToolTop"), QStringLiteral("-32768"));
+    }
+
+    void closedDocumentWindowIsStoredWhereItWas()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        m->browseWindow()->move(30, 60);
+        m->browseWindow()->close();
+        QTRY_VERIFY(!m->browse());
+        QCOMPARE(documents::hookedWindow(), nullptr);
+        m->storePlacement();
+        QCOMPARE(f.iniValue("Form_Section", "BrowseLeft"), QStringLiteral("450"));
+        QCOMPARE(f.iniValue("Form_Section", "BrowseTop"), QStringLiteral("900"));
+    }
+};
+
+TAGLOOM_TEST(StartupTest)
+#include "tst_startup.moc"

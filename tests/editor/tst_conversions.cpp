@@ -1,0 +1,240 @@
+#include "editor/conversions.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+QString range(char16_t first, char16_t last)
+{
+    QString text;
+    for (char16_t c = first; c <= last; ++c)
+        text.append(QChar(c));
+    return text;
+}
+
+QString single(char16_t c)
+{
+    return QString(QChar(c));
+}
+
+} // namespace
+
+class ConversionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Texts whose half-width and full-width forms convert exactly into each other.
+    void widthRoundTrip_data()
+    {
+        QTest::addColumn<QString>("half");
+        QTest::addColumn<QString>("full");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("letters, blank, digits") << QStringLiteral("ABC 123") << QStringLiteral("ＡＢＣ　１２３");
+        QTest::newRow("all of ASCII 0x21-0x7E") << range(0x21, 0x7E) << range(0xFF01, 0xFF5E);
+        QTest::newRow("backslash and tilde") << QStringLiteral("\\~") << QStringLiteral("＼～");
+        QTest::newRow("whole half-width katakana block")
+            << range(0xFF61, 0xFF9F)
+            << QStringLiteral("。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテト"
+                              "ナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
+        QTest::newRow("voiced ka to to") << QStringLiteral("ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ")
+                                         << QStringLiteral("ガギグゲゴザジズゼゾダヂヅデド");
+        QTest::newRow("voiced ha row") << QStringLiteral("ﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞ") << QStringLiteral("バビブベボ");
+        QTest::newRow("semi-voiced ha row") << QStringLiteral("ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ") << QStringLiteral("パピプペポ");
+        QTest::newRow("vu") << QStringLiteral("ｳﾞ") << QStringLiteral("ヴ");
+        QTest::newRow("kana then plain kana") << QStringLiteral("ｶｶﾞ") << QStringLiteral("カガ");
+        // No character of its own: the kana and the mark convert separately.
+        QTest::newRow("a with voiced mark") << QStringLiteral("ｱﾞ") << QStringLiteral("ア゛");
+        QTest::newRow("ka with semi-voiced mark") << QStringLiteral("ｶﾟ") << QStringLiteral("カ゜");
+        QTest::newRow("wa and wo with voiced mark") << QStringLiteral("ﾜﾞｦﾞ") << QStringLiteral("ワ゛ヲ゛");
+        QTest::newRow("prolonged mark with voiced mark") << QStringLiteral("ｰﾞ") << QStringLiteral("ー゛");
+        QTest::newRow("second mark after a voiced kana") << QStringLiteral("ｶﾞﾞﾊﾟﾟﾊﾞﾟ") << QStringLiteral("ガ゛パ゜バ゜");
+        QTest::newRow("marks alone") << QStringLiteral("ﾞﾞﾟ") << QStringLiteral("゛゛゜");
+        QTest::newRow("mark at the start") << QStringLiteral("ﾞｶ") << QStringLiteral("゛カ");
+        QTest::newRow("lone mark at the end") << QStringLiteral("ABCﾞ") << QStringLiteral("ＡＢＣ゛");
+        QTest::newRow("kana at the end") << QStringLiteral("ｱｲｳ") << QStringLiteral("アイウ");
+        QTest::newRow("markup with kanji, CR LF, tab and hiragana")
+            << QStringLiteral("<P>漢字ｶﾞ\r\n\tひらがな</P>\r\n") << QStringLiteral("＜Ｐ＞漢字ガ\r\n\tひらがな＜／Ｐ＞\r\n");
+        QTest::newRow("surrogate pair") << QStringLiteral("𠮷野家A") << QStringLiteral("𠮷野家Ａ");
+    }
+    void widthRoundTrip()
+    {
+        QFETCH(QString, half);
+        QFETCH(QString, full);
+        QCOMPARE(editor::toFullWidth(half), full);
+        QCOMPARE(editor::toHalfWidth(full), half);
+        // Converting again changes nothing.
+        QCOMPARE(editor::toFullWidth(full), full);
+        QCOMPARE(editor::toHalfWidth(half), half);
+    }
+
+    // Texts that do not come back unchanged, or that one direction leaves alone.
+    void widthOneWay_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("half");
+        QTest::newRow("mixed widths") << QStringLiteral("Aａｶカ") << QStringLiteral("Ａａカカ") << QStringLiteral("Aaｶｶ");
+        // Only the half-width mark joins the kana before it.
+        QTest::newRow("half-width kana, full-width mark")
+            << QStringLiteral("ｶ゛") << QStringLiteral("カ゛") << QStringLiteral("ｶﾞ");
+        QTest::newRow("full-width kana, separate mark") << QStringLiteral("カ゛") << QStringLiteral("カ゛") << QStringLiteral("ｶﾞ");
+        QTest::newRow("combining voiced mark") << QStringLiteral("カ\u3099") << QStringLiteral("カ\u3099")
+                                               << QStringLiteral("ｶ\u3099");
+        QTest::newRow("katakana without half-width form")
+            << QStringLiteral("ヮヰヱヵヶヷヸヹヺヽヾ") << QStringLiteral("ヮヰヱヵヶヷヸヹヺヽヾ")
+            << QStringLiteral("ヮヰヱヵヶヷヸヹヺヽヾ");
+        QTest::newRow("hiragana") << QStringLiteral("ひらがなゔぱ") << QStringLiteral("ひらがなゔぱ")
+                                  << QStringLiteral("ひらがなゔぱ");
+        QTest::newRow("brackets without half-width form")
+            << QStringLiteral("『』【】〜") << QStringLiteral("『』【】〜") << QStringLiteral("『』【】〜");
+        QTest::newRow("currency signs") << QStringLiteral("￥￠￡￢￣￤¥") << QStringLiteral("￥￠￡￢￣￤¥")
+                                        << QStringLiteral("￥￠￡￢￣￤¥");
+        QTest::newRow("controls") << QStringLiteral("\r\n\t\x01\x7F") << QStringLiteral("\r\n\t\x01\x7F")
+                                  << QStringLiteral("\r\n\t\x01\x7F");
+    }
+    void widthOneWay()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, full);
+        QFETCH(QString, half);
+        QCOMPARE(editor::toFullWidth(input), full);
+        QCOMPARE(editor::toHalfWidth(input), half);
+    }
+
+    void kanaCase_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("katakana");
+        QTest::addColumn<QString>("hiragana");
+        QTest::newRow("empty") << QString() << QString() << QString();
+        QTest::newRow("katakana word") << QStringLiteral("ヒラガナ") << QStringLiteral("ヒラガナ") << QStringLiteral("ひらがな");
+        QTest::newRow("hiragana word") << QStringLiteral("ひらがな") << QStringLiteral("ヒラガナ") << QStringLiteral("ひらがな");
+        QTest::newRow("whole hiragana block") << range(0x3041, 0x3096) << range(0x30A1, 0x30F6) << range(0x3041, 0x3096);
+        QTest::newRow("whole katakana block") << range(0x30A1, 0x30F6) << range(0x30A1, 0x30F6) << range(0x3041, 0x3096);
+        QTest::newRow("small kana, vu, ka and ke")
+            << QStringLiteral("ぁぃぅぇぉっゃゅょゎゔゕゖ") << QStringLiteral("ァィゥェォッャュョヮヴヵヶ")
+            << QStringLiteral("ぁぃぅぇぉっゃゅょゎゔゕゖ");
+        QTest::newRow("iteration marks") << QStringLiteral("ゝゞヽヾ") << QStringLiteral("ヽヾヽヾ") << QStringLiteral("ゝゞゝゞ");
+        // No counterpart in the other script.
+        QTest::newRow("va to vo") << QStringLiteral("ヷヸヹヺ") << QStringLiteral("ヷヸヹヺ") << QStringLiteral("ヷヸヹヺ");
+        QTest::newRow("prolonged mark, middle dot") << QStringLiteral("ー・") << QStringLiteral("ー・") << QStringLiteral("ー・");
+        QTest::newRow("yori and koto") << QStringLiteral("ゟヿ") << QStringLiteral("ゟヿ") << QStringLiteral("ゟヿ");
+        QTest::newRow("voicing marks") << QStringLiteral("゛゜\u3099\u309A") << QStringLiteral("゛゜\u3099\u309A")
+                                       << QStringLiteral("゛゜\u3099\u309A");
+        QTest::newRow("half-width katakana") << QStringLiteral("ｶﾀｶﾅﾞﾊﾟ") << QStringLiteral("ｶﾀｶﾅﾞﾊﾟ")
+                                             << QStringLiteral("ｶﾀｶﾅﾞﾊﾟ");
+        QTest::newRow("mixed text, CR LF, tab")
+            << QStringLiteral("漢字\r\nひらカタ\tABCｶ") << QStringLiteral("漢字\r\nヒラカタ\tABCｶ")
+            << QStringLiteral("漢字\r\nひらかた\tABCｶ");
+    }
+    void kanaCase()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, katakana);
+        QFETCH(QString, hiragana);
+        QCOMPARE(editor::toKatakana(input), katakana);
+        QCOMPARE(editor::toHiragana(input), hiragana);
+        QCOMPARE(editor::toKatakana(hiragana), katakana);
+        QCOMPARE(editor::toHiragana(katakana), hiragana);
+    }
+
+    // The edges of every converted range, and their neighbours that must stay.
+    void boundaries_data()
+    {
+        QTest::addColumn<QString>("ch");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("half");
+        QTest::addColumn<QString>("katakana");
+        QTest::addColumn<QString>("hiragana");
+        const auto row = [](const char *name, char16_t c, char16_t full, char16_t half, char16_t kata, char16_t hira) {
+            QTest::newRow(name) << single(c) << single(full) << single(half) << single(kata) << single(hira);
+        };
+        row("U+001F", 0x1F, 0x1F, 0x1F, 0x1F, 0x1F);
+        row("blank", 0x20, 0x3000, 0x20, 0x20, 0x20);
+        row("!", 0x21, 0xFF01, 0x21, 0x21, 0x21);
+        row("~", 0x7E, 0xFF5E, 0x7E, 0x7E, 0x7E);
+        row("DEL", 0x7F, 0x7F, 0x7F, 0x7F, 0x7F);
+        row("U+FF00", 0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xFF00);
+        row("U+FF01", 0xFF01, 0xFF01, 0x21, 0xFF01, 0xFF01);
+        row("U+FF5E", 0xFF5E, 0xFF5E, 0x7E, 0xFF5E, 0xFF5E);
+        row("U+FF5F", 0xFF5F, 0xFF5F, 0xFF5F, 0xFF5F, 0xFF5F);
+        row("U+FF60", 0xFF60, 0xFF60, 0xFF60, 0xFF60, 0xFF60);
+        row("U+FF61", 0xFF61, 0x3002, 0xFF61, 0xFF61, 0xFF61);
+        row("U+FF9F", 0xFF9F, 0x309C, 0xFF9F, 0xFF9F, 0xFF9F);
+        row("U+FFA0", 0xFFA0, 0xFFA0, 0xFFA0, 0xFFA0, 0xFFA0);
+        row("U+3000", 0x3000, 0x3000, 0x20, 0x3000, 0x3000);
+        row("U+3040", 0x3040, 0x3040, 0x3040, 0x3040, 0x3040);
+        row("U+3041", 0x3041, 0x3041, 0x3041, 0x30A1, 0x3041);
+        row("U+3096", 0x3096, 0x3096, 0x3096, 0x30F6, 0x3096);
+        row("U+3097", 0x3097, 0x3097, 0x3097, 0x3097, 0x3097);
+        row("U+30A0", 0x30A0, 0x30A0, 0x30A0, 0x30A0, 0x30A0);
+        row("U+30A1", 0x30A1, 0x30A1, 0xFF67, 0x30A1, 0x3041);
+        row("U+30F6", 0x30F6, 0x30F6, 0x30F6, 0x30F6, 0x3096);
+        row("U+30F7", 0x30F7, 0x30F7, 0x30F7, 0x30F7, 0x30F7);
+        row("U+30FC", 0x30FC, 0x30FC, 0xFF70, 0x30FC, 0x30FC);
+        row("U+30FF", 0x30FF, 0x30FF, 0x30FF, 0x30FF, 0x30FF);
+        row("lone high surrogate", 0xD842, 0xD842, 0xD842, 0xD842, 0xD842);
+        row("U+FFFF", 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF);
+    }
+    void boundaries()
+    {
+        QFETCH(QString, ch);
+        QFETCH(QString, full);
+        QFETCH(QString, half);
+        QFETCH(QString, katakana);
+        QFETCH(QString, hiragana);
+        QCOMPARE(editor::toFullWidth(ch), full);
+        QCOMPARE(editor::toHalfWidth(ch), half);
+        QCOMPARE(editor::toKatakana(ch), katakana);
+        QCOMPARE(editor::toHiragana(ch), hiragana);
+    }
+
+    // Both directions come from one table, so whatever one converts the other brings back.
+    void everyCharacterComesBack()
+    {
+        for (char32_t code = 0; code <= 0xFFFF; ++code) {
+            const QString ch = single(char16_t(code));
+            const QString full = editor::toFullWidth(ch);
+            if (full != ch && editor::toHalfWidth(full) != ch)
+                QFAIL(qPrintable(QStringLiteral("U+%1 via full width").arg(code, 4, 16, QLatin1Char('0'))));
+            const QString half = editor::toHalfWidth(ch);
+            if (half != ch && editor::toFullWidth(half) != ch)
+                QFAIL(qPrintable(QStringLiteral("U+%1 via half width").arg(code, 4, 16, QLatin1Char('0'))));
+            const QString kata = editor::toKatakana(ch);
+            if (kata != ch && editor::toHiragana(kata) != ch)
+                QFAIL(qPrintable(QStringLiteral("U+%1 via katakana").arg(code, 4, 16, QLatin1Char('0'))));
+            const QString hira = editor::toHiragana(ch);
+            if (hira != ch && editor::toKatakana(hira) != ch)
+                QFAIL(qPrintable(QStringLiteral("U+%1 via hiragana").arg(code, 4, 16, QLatin1Char('0'))));
+        }
+    }
+
+    void largeTextIsFast()
+    {
+        const QString chunk = QStringLiteral("<P>ｶﾞﾊﾟﾋﾟ漢字 abc\r\nひらがな</P>\t");
+        const QString fullChunk = QStringLiteral("＜Ｐ＞ガパピ漢字　ａｂｃ\r\nひらがな＜／Ｐ＞\t");
+        const qsizetype count = 5 * 1024 * 1024 / chunk.size();
+        const QString text = chunk.repeated(count);
+        const QString fullText = fullChunk.repeated(count);
+        const QString kataText = QStringLiteral("<P>ｶﾞﾊﾟﾋﾟ漢字 abc\r\nヒラガナ</P>\t").repeated(count);
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString full = editor::toFullWidth(text);
+        const QString half = editor::toHalfWidth(fullText);
+        const QString kata = editor::toKatakana(text);
+        const QString hira = editor::toHiragana(kata);
+        const qint64 elapsed = timer.elapsed();
+
+        QCOMPARE(full, fullText);
+        QCOMPARE(half, text);
+        QCOMPARE(hira, text);
+        QCOMPARE(kata, kataText);
+        QVERIFY2(elapsed < 2000, qPrintable(QStringLiteral("%1 ms for four conversions").arg(elapsed)));
+    }
+};
+
+TAGLOOM_TEST(ConversionsTest)
+#include "tst_conversions.moc"

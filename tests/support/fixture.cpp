@@ -1,0 +1,199 @@
+#include "fixture.h"
+
+#include "editor/browse.h"
+#include "platform/codec.h"
+#include "platform/profile.h"
+#include "platform/textbox.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+
+namespace testsupport {
+
+AppFixture::AppFixture()
+{
+    m_oldCwd = QDir::currentPath();
+    m_oldAppDir = qgetenv("TAGLOOM_APPDIR");
+    qputenv("TAGLOOM_APPDIR", m_dir.path().toLocal8Bit());
+    QDir::setCurrent(m_dir.path());
+    QDir(m_dir.path()).mkpath(QStringLiteral("Text"));
+
+    platform::setMessageBoxHandler([this](QWidget *, const platform::MessageRequest &r) {
+        bool visible = m_main && m_main->isVisible();
+        if (m_main)
+            for (QMdiSubWindow *w : m_main->findChildren<QMdiSubWindow *>())
+                visible = visible || w->isVisible();
+        messages.append({r, visible});
+        if (!messageAnswers.empty()) {
+            const platform::MsgResult answer = messageAnswers.front();
+            messageAnswers.pop_front();
+            return answer;
+        }
+        return defaultAnswer;
+    });
+    platform::setFileDialogHandler([this](QWidget *, const platform::FileDialogRequest &r) {
+        fileRequests.append(r);
+        if (fileAnswers.empty())
+            return QString();
+        const QString answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    });
+    platform::setColorDialogHandler([this](QWidget *, quint32) -> std::optional<quint32> {
+        ++colorDialogs;
+        if (colorAnswers.empty())
+            return std::nullopt;
+        const std::optional<quint32> answer = colorAnswers.front();
+        colorAnswers.pop_front();
+        return answer;
+    });
+    platform::setPrintDialogHandler([this](QWidget *, QPrinter *) {
+        ++printDialogs;
+        return printDialogAnswer;
+    });
+    platform::setOpenHandler([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    platform::setBeepHandler([this] { ++beeps; });
+    platform::setClockHandler([this] { return clock ? *clock : QDateTime::currentDateTime(); });
+}
+
+AppFixture::~AppFixture()
+{
+    m_main.reset();
+    platform::setMessageBoxHandler({});
+    platform::setFileDialogHandler({});
+    platform::setColorDialogHandler({});
+    platform::setPrintDialogHandler({});
+    platform::setOpenHandler({});
+    platform::setBeepHandler({});
+    platform::setClockHandler({});
+    QDir::setCurrent(m_oldCwd);
+    if (m_oldAppDir.isNull())
+        qunsetenv("TAGLOOM_APPDIR");
+    else
+        qputenv("TAGLOOM_APPDIR", m_oldAppDir);
+}
+
+void AppFixture::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(path(name));
+    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray AppFixture::readFile(const QString &name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void AppFixture::writeIni(const QString &text) const
+{
+    QString crlf = text;
+    crlf.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    writeFile(QStringLiteral("set.ini"), platform::toAnsi(crlf));
+}
+
+QString AppFixture::iniValue(const QString &section, const QString &key) const
+{
+    return platform::getPrivateProfileString(section, key, QString(), 1024, path(QStringLiteral("set.ini")));
+}
+
+void AppFixture::copyWordLists() const
+{
+    const QDir source(QStringLiteral(TAGLOOM_SOURCE_DIR "/data/Text"));
+    for (const QString &name : source.entryList(QDir::Files)) {
+        QFile::remove(path(QStringLiteral("Text/") + name));
+        QFile::copy(source.filePath(name), path(QStringLiteral("Text/") + name));
+    }
+}
+
+Main *AppFixture::start(const QString &commandLine)
+{
+    m_main = std::make_unique<Main>();
+    m_main->Load(commandLine);
+    m_main->show();
+    if (!QTest::qWaitForWindowExposed(m_main.get()))
+        qWarning("the frame was not exposed");
+    // Menu shortcuts answer only in the active window.
+    m_main->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_main.get()))
+        qWarning("the frame did not become active");
+    QApplication::processEvents();
+    return m_main.get();
+}
+
+bool AppFixture::closeMain()
+{
+    if (!m_main)
+        return true;
+    const bool closed = m_main->close();
+    QApplication::processEvents();
+    return closed;
+}
+
+platform::TextBox *AppFixture::editor() const
+{
+    return m_main ? m_main->editor() : nullptr;
+}
+
+QAction *AppFixture::action(const QString &name) const
+{
+    return find<QAction>(name);
+}
+
+void AppFixture::click(const QString &buttonName) const
+{
+    auto *button = find<QAbstractButton>(buttonName);
+    QVERIFY2(button, qPrintable(QStringLiteral("no button ") + buttonName));
+    button->click();
+}
+
+void AppFixture::trigger(const QString &actionName) const
+{
+    QAction *a = action(actionName);
+    QVERIFY2(a, qPrintable(QStringLiteral("no menu item ") + actionName));
+    a->trigger();
+}
+
+void AppFixture::typeText(const QString &text) const
+{
+    editor()->setFocus();
+    QTest::keyClicks(editor(), text);
+}
+
+void AppFixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const
+{
+    editor()->setFocus();
+    QTest::keyClick(editor(), key, modifiers);
+}
+
+void AppFixture::setEditor(const QString &text, int selStart, int selLength) const
+{
+    editor()->setText(text);
+    editor()->setSelStart(selStart);
+    editor()->setSelLength(selLength);
+}
+
+QString AppFixture::editorText() const
+{
+    return editor() ? editor()->text() : QString();
+}
+
+QStringList AppFixture::messageTexts() const
+{
+    QStringList texts;
+    for (const ShownMessage &m : messages)
+        texts << m.request.text;
+    return texts;
+}
+
+} // namespace testsupport

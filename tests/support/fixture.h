@@ -1,0 +1,94 @@
+#pragma once
+#include "app/mainwindow.h"
+#include "platform/seams.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QAction;
+namespace platform {
+class TextBox;
+}
+
+namespace testsupport {
+
+struct ShownMessage {
+    platform::MessageRequest request;
+    bool windowVisible = false; // whether the frame or a child window was visible when it was shown
+};
+
+// A started program in a temporary application directory, with scripted seams.
+class AppFixture
+{
+public:
+    AppFixture();
+    ~AppFixture();
+    AppFixture(const AppFixture &) = delete;
+    AppFixture &operator=(const AppFixture &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString dir() const { return m_dir.path(); }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Files of the application directory.
+    void writeFile(const QString &name, const QByteArray &bytes) const;
+    QByteArray readFile(const QString &name) const;
+    // set.ini from text, converted to CP932 with CR LF line ends.
+    void writeIni(const QString &text) const;
+    QString iniValue(const QString &section, const QString &key) const;
+    // The word lists of the source tree, copied into Text/.
+    void copyWordLists() const;
+
+    // Creates the frame, runs its start-up and shows it.
+    Main *start(const QString &commandLine = QString());
+    // Closes the frame as the user would; true when it closed.
+    bool closeMain();
+    Main *main() const { return m_main.get(); }
+    platform::TextBox *editor() const;
+
+    template <typename T> T *find(const QString &name) const
+    {
+        return m_main ? m_main->findChild<T *>(name) : nullptr;
+    }
+    QAction *action(const QString &name) const;
+    void click(const QString &buttonName) const;
+    void trigger(const QString &actionName) const;
+    void typeText(const QString &text) const;
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    QString editorText() const;
+    // Puts text into the editor (one change) and selects a part of it.
+    void setEditor(const QString &text, int selStart = 0, int selLength = 0) const;
+
+    // Seams: answers are taken in order; without one, a message box answers OK/Yes... as given below.
+    std::deque<platform::MsgResult> messageAnswers;
+    platform::MsgResult defaultAnswer = platform::MsgResult::Ok;
+    QList<ShownMessage> messages;
+    QStringList messageTexts() const;
+
+    std::deque<QString> fileAnswers; // an empty answer is a cancelled dialog
+    QList<platform::FileDialogRequest> fileRequests;
+    std::deque<std::optional<quint32>> colorAnswers;
+    int colorDialogs = 0;
+    int printDialogs = 0;
+    bool printDialogAnswer = true;
+    QList<QUrl> opened;
+    int beeps = 0;
+    std::optional<QDateTime> clock;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QByteArray m_oldAppDir;
+    std::unique_ptr<Main> m_main;
+};
+
+} // namespace testsupport
