@@ -15,6 +15,7 @@
 #include "platform/appdir.h"
 #include "platform/codec.h"
 #include "platform/keyboard.h"
+#include "platform/safewrite.h"
 #include "platform/mdi.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
@@ -22,10 +23,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
-#include <QSaveFile>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -52,8 +54,17 @@ int windowStateCode(const QWidget *w)
 
 } // namespace
 
+static void loadIcons()
+{
+    // The pictures live in a static library, whose resources are not registered by themselves.
+    Q_INIT_RESOURCE(icons);
+}
+
 Main::Main(QWidget *parent) : QMainWindow(parent)
 {
+    loadIcons();
+    if (QApplication::windowIcon().isNull() || QApplication::windowIcon().name().isEmpty())
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/new.svg")));
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Tagloom"));
     mdiArea = new QMdiArea(this);
@@ -69,6 +80,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     Timer2->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &Main::autosaveTick);
     connect(Timer2, &QTimer::timeout, this, &Main::clockTick);
+
+    // Num Lock presses anywhere in the program keep the indicator right where the system can't tell.
+    qApp->installEventFilter(this);
 
     app::buildMenuBar(this);
     app::buildToolbar(this);
@@ -108,7 +122,6 @@ Browse *Main::ensureBrowse()
     auto *form = new Browse(&state);
     m_browse = form;
     m_browseWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Document);
-    m_browseWindow->installEventFilter(this);
     connect(form, &Browse::lineCountChanged, this, &Main::onEditorChanged);
     connect(form, &Browse::functionKeyReleased, this, &Main::onFunctionKey);
     // The editor's context menu offers the program's own edit commands.
@@ -135,7 +148,6 @@ Tool *Main::ensureTool()
     auto *form = new Tool;
     m_tool = form;
     m_toolWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Tool);
-    m_toolWindow->installEventFilter(this);
     platform::setWindowWidthTwips(m_toolWindow, Tool::kDesignWidthTwips);
     platform::setWindowHeightTwips(m_toolWindow, Tool::kDesignHeightTwips);
     return form;
@@ -148,7 +160,6 @@ HTMLBar *Main::ensureHTMLBar()
     auto *form = new HTMLBar;
     m_htmlBar = form;
     m_htmlBarWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Tool);
-    m_htmlBarWindow->installEventFilter(this);
     platform::setWindowWidthTwips(m_htmlBarWindow, HTMLBar::kDesignWidthTwips);
     platform::setWindowHeightTwips(m_htmlBarWindow, HTMLBar::kDesignHeightTwips);
     return form;
@@ -377,6 +388,13 @@ void Main::toggleTopWindow()
 
 void Main::showOptions()
 {
+    if (!m_optionsShown) {
+        // The first time, in the middle of the frame.
+        m_optionsShown = true;
+        const QSize area = mdiArea->viewport()->size();
+        const QSize size = m_optionsWindow->size();
+        m_optionsWindow->move(qMax(0, (area.width() - size.width()) / 2), qMax(0, (area.height() - size.height()) / 2));
+    }
     m_optionsWindow->show();
     m_optionsWindow->raise();
     mdiArea->setActiveSubWindow(m_optionsWindow);
@@ -444,11 +462,7 @@ void Main::autosaveTick()
     state.AutosaveTicks = 0;
     if (platform::TextBox *e = editor()) {
         // A backup that cannot be written is skipped quietly; the old one stays as it was.
-        QSaveFile file(platform::appFile(QStringLiteral("BackUp.bak")));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(platform::toAnsi(e->text()));
-            file.commit();
-        }
+        platform::writeFileSafely(platform::appFile(QStringLiteral("BackUp.bak")), platform::toAnsi(e->text()));
     }
     if (state.BeepOnAutosave)
         platform::beep();
@@ -567,6 +581,16 @@ void Main::rememberPlacement()
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_NumLock &&
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&
+        // A key event not taken travels up to the parents: count it at its first receiver only.
+        (watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == this))) {
+        platform::noteNumLockPressed();
+        if (QLabel *panel = statusPanel(3))
+            panel->setText(platform::numLockOn() ? QStringLiteral("NUM") : QString());
+    }
+    if (watched != m_browseWindow.data() && watched != m_toolWindow.data() && watched != m_htmlBarWindow.data())
+        return QMainWindow::eventFilter(watched, event);
     // Keep the last placement of the child windows, so a closed one is still stored.
     switch (event->type()) {
     case QEvent::Move:

@@ -109,6 +109,7 @@ private:
 
     QSize m_outerSize{-1, -1};
     bool m_shownOnce = false;
+    bool m_optionsShown = false;
 
     QPointer<Browse> m_browse;
     QPointer<Tool> m_tool;

@@ -19,6 +19,7 @@ namespace {
 
 int runChild(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     platform::reloadAnsiCodec();
     QStringList args = QApplication::arguments().mid(2);

@@ -1,7 +1,10 @@
 #include "mdi.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -23,6 +26,29 @@ void applySize(QMdiSubWindow *w, int width, int height)
         w->resize(width, height);
 }
 
+// Tool windows have the small caption of a palette, so their designed contents fit.
+class ToolWindowStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_TitleBarHeight && widget)
+            return qMax(widget->fontMetrics().height() + 2, 17);
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle *toolWindowStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ToolWindowStyle(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 QMdiSubWindow *addChildWindow(QMdiArea *area, QWidget *form, ChildKind kind)
@@ -37,6 +63,10 @@ QMdiSubWindow *addChildWindow(QMdiArea *area, QWidget *form, ChildKind kind)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
         break;
     case ChildKind::Tool:
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        window->setProperty("fixedChild", true);
+        window->setStyle(toolWindowStyle());
+        break;
     case ChildKind::Dialog:
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         window->setProperty("fixedChild", true);

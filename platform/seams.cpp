@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 namespace platform {
@@ -44,6 +45,11 @@ BeepHandler &beepHandler()
 {
     static BeepHandler h;
     return h;
+}
+PrinterFactory &printerFactory()
+{
+    static PrinterFactory f;
+    return f;
 }
 ClockHandler &clockHandler()
 {
@@ -155,6 +161,15 @@ bool printDialog(QWidget *parent, QPrinter *printer)
     return printHandler() ? printHandler()(parent, printer) : realPrintDialog(parent, printer);
 }
 
+std::unique_ptr<QPrinter> createPrinter()
+{
+    if (printerFactory())
+        return printerFactory()();
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return nullptr;
+    return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+}
+
 bool openWithSystem(const QUrl &url)
 {
     return openHandler() ? openHandler()(url) : QDesktopServices::openUrl(url);
@@ -178,6 +193,7 @@ void setFileDialogHandler(FileDialogHandler handler) { fileHandler() = std::move
 void setColorDialogHandler(ColorDialogHandler handler) { colorHandler() = std::move(handler); }
 void setPrintDialogHandler(PrintDialogHandler handler) { printHandler() = std::move(handler); }
 void setOpenHandler(OpenHandler handler) { openHandler() = std::move(handler); }
+void setPrinterFactory(PrinterFactory factory) { printerFactory() = std::move(factory); }
 void setBeepHandler(BeepHandler handler) { beepHandler() = std::move(handler); }
 void setClockHandler(ClockHandler handler) { clockHandler() = std::move(handler); }
 

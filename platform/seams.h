@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -51,6 +52,10 @@ std::optional<quint32> colorDialog(QWidget *parent, quint32 initial);
 // The printer dialog on the given printer; true when the user accepted it.
 bool printDialog(QWidget *parent, QPrinter *printer);
 
+// The printer object the program prints on: the system's default printer, or nullptr when
+// no printer is installed.
+std::unique_ptr<QPrinter> createPrinter();
+
 // Opens a file or address with the system's handler (ShellExecute "Open").
 bool openWithSystem(const QUrl &url);
 
@@ -64,6 +69,7 @@ using FileDialogHandler = std::function<QString(QWidget *, const FileDialogReque
 using ColorDialogHandler = std::function<std::optional<quint32>(QWidget *, quint32)>;
 using PrintDialogHandler = std::function<bool(QWidget *, QPrinter *)>;
 using OpenHandler = std::function<bool(const QUrl &)>;
+using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
 using BeepHandler = std::function<void()>;
 using ClockHandler = std::function<QDateTime()>;
 
@@ -72,6 +78,7 @@ void setFileDialogHandler(FileDialogHandler handler);
 void setColorDialogHandler(ColorDialogHandler handler);
 void setPrintDialogHandler(PrintDialogHandler handler);
 void setOpenHandler(OpenHandler handler);
+void setPrinterFactory(PrinterFactory factory);
 void setBeepHandler(BeepHandler handler);
 void setClockHandler(ClockHandler handler);
 

@@ -71,6 +71,7 @@ AppFixture::~AppFixture()
     platform::setColorDialogHandler({});
     platform::setPrintDialogHandler({});
     platform::setOpenHandler({});
+    platform::setPrinterFactory({});
     platform::setBeepHandler({});
     platform::setClockHandler({});
     QDir::setCurrent(m_oldCwd);
@@ -154,6 +155,13 @@ void AppFixture::click(const QString &buttonName) const
 {
     auto *button = find<QAbstractButton>(buttonName);
     QVERIFY2(button, qPrintable(QStringLiteral("no button ") + buttonName));
+    button->click();
+}
+
+void AppFixture::click(const QString &form, const QString &buttonName) const
+{
+    auto *button = find<QAbstractButton>(form, buttonName);
+    QVERIFY2(button, qPrintable(QStringLiteral("no button %1 on %2").arg(buttonName, form)));
     button->click();
 }
 

@@ -59,8 +59,15 @@ public:
     {
         return m_main ? m_main->findChild<T *>(name) : nullptr;
     }
+    // A control inside one form (names repeat between forms: every form has its Command1).
+    template <typename T> T *find(const QString &form, const QString &name) const
+    {
+        QWidget *owner = find<QWidget>(form);
+        return owner ? owner->findChild<T *>(name) : nullptr;
+    }
     QAction *action(const QString &name) const;
     void click(const QString &buttonName) const;
+    void click(const QString &form, const QString &buttonName) const;
     void trigger(const QString &actionName) const;
     void typeText(const QString &text) const;
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
