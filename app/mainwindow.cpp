@@ -4,6 +4,10 @@
 #include "app/options.h"
 #include "app/settings.h"
 #include "documents/drophook.h"
+#include "documents/filecommands.h"
+#include "documents/printing.h"
+#include "documents/recentfiles.h"
+#include "documents/recently.h"
 #include "documents/tl.h"
 #include "editor/browse.h"
 #include "editor/editcommands.h"
@@ -96,6 +100,46 @@ Main::~Main()
     delete HistoryManager;
 }
 
+Recently *Main::recently() const
+{
+    return m_recently.data();
+}
+
+void Main::showRecently()
+{
+    if (m_recently) {
+        m_recently->parentWidget()->show();
+        m_recently->parentWidget()->raise();
+        return;
+    }
+    auto *dialog = new Recently(RecentFiles::historyFilePath(), this);
+    m_recently = dialog;
+    QMdiSubWindow *window = platform::addChildWindow(mdiArea, dialog, platform::ChildKind::Dialog);
+    connect(dialog, &Recently::openRequested, this, [this](const QString &path) { documents::openHistoryEntry(*this, path); });
+    window->show();
+}
+
+void Main::print()
+{
+    if (!m_printService)
+        m_printService = std::make_unique<documents::PrintService>();
+    platform::TextBox *e = editor();
+    m_printService->Print(this, e ? e->text() : QString());
+}
+
+void Main::printerSetup()
+{
+    if (!m_printService)
+        m_printService = std::make_unique<documents::PrintService>();
+    m_printService->PrinterSetup(this);
+}
+
+void Main::openPreviewExternally()
+{
+    if (m_browse)
+        m_browse->OpenPreviewExternally(this);
+}
+
 QAction *Main::menuAction(const QString &name) const
 {
     return findChild<QAction *>(name);
@@ -124,6 +168,8 @@ Browse *Main::ensureBrowse()
     m_browseWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Document);
     connect(form, &Browse::lineCountChanged, this, &Main::onEditorChanged);
     connect(form, &Browse::functionKeyReleased, this, &Main::onFunctionKey);
+    form->setCloseQuestion([this] { return documents::queryCloseDocument(*this); });
+    documents::setDropHandler([this](const QStringList &files) { documents::HandleDroppedFiles(*this, files); });
     // The editor's context menu offers the program's own edit commands.
     for (const char *name : {"Undo", "Redo", "Line3", "Cut", "Copy", "Paste", "Delete", "Line4", "All_Choice"})
         if (QAction *a = menuAction(QLatin1String(name)))
@@ -327,6 +373,15 @@ void Main::onFunctionKey(int key)
     case Qt::Key_F3: editor::MoveCaretToStart(editor()); break;
     case Qt::Key_F4: editor::MoveCaretToEnd(editor()); break;
     case Qt::Key_F10: ApplyDefaultChildLayout(); break;
+    case Qt::Key_F1:
+        if (m_browse)
+            m_browse->RefreshPreview();
+        break;
+    case Qt::Key_F2:
+        if (m_browse)
+            m_browse->OpenPreviewExternally(m_browse);
+        break;
+    case Qt::Key_F6: documents::overwriteSave(*this); break;
     default: break;
     }
 }

@@ -5,11 +5,16 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMdiArea;
 class clsTextHistoryMng;
+class Recently;
+namespace documents {
+class PrintService;
+}
 class QMdiSubWindow;
 class QTimer;
 class Browse;
@@ -72,6 +77,9 @@ public:
     // Writes the 14 placement keys.
     void storePlacement();
 
+    // The file name the file dialogs start with: the one of their last use.
+    QString lastDialogFileName;
+
     // The one undo manager, attached at the end of start-up.
     clsTextHistoryMng *HistoryManager = nullptr;
 
@@ -89,6 +97,11 @@ public:
     void applyOptions();
     void autosaveTick();
     void clockTick();
+    void showRecently();
+    Recently *recently() const;
+    void print();
+    void printerSetup();
+    void openPreviewExternally();
 
     // Shows "読み込み失敗" when result says the load failed.
     void reportLoad(int result);
@@ -110,6 +123,8 @@ private:
     QSize m_outerSize{-1, -1};
     bool m_shownOnce = false;
     bool m_optionsShown = false;
+    QPointer<Recently> m_recently;
+    std::unique_ptr<documents::PrintService> m_printService;
 
     QPointer<Browse> m_browse;
     QPointer<Tool> m_tool;

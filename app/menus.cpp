@@ -1,6 +1,7 @@
 #include "menus.h"
 
 #include "app/mainwindow.h"
+#include "documents/filecommands.h"
 #include "editor/editcommands.h"
 #include "markup/markuptable.h"
 #include "markup/wrap.h"
@@ -27,6 +28,15 @@ struct MenuRow {
     Command command;
 };
 
+void newCmd(Main *f) { documents::newDocument(*f); }
+void newHtmlCmd(Main *f) { documents::newHtmlDocument(*f); }
+void openCmd(Main *f) { documents::openDocument(*f); }
+void overwriteCmd(Main *f) { documents::overwriteSave(*f); }
+void saveAsCmd(Main *f) { documents::saveAs(*f); }
+void recentCmd(Main *f) { f->showRecently(); }
+void printSetCmd(Main *f) { f->printerSetup(); }
+void printCmd(Main *f) { f->print(); }
+void previewCmd(Main *f) { f->openPreviewExternally(); }
 void undo(Main *f) { f->commandUndo(); }
 void redo(Main *f) { f->commandRedo(); }
 void cutCmd(Main *f) { editor::cut(f->editor()); }
@@ -49,15 +59,15 @@ void upper(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::
 void lower(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Lower); }
 
 const MenuRow kFileRows[] = {
-    {"File", "New_Create", u"新規作成(&N)", nullptr, nullptr},
-    {"File", "html_New_Create", u"ＨＴＭＬで新規作成(&H)", nullptr, nullptr},
-    {"File", "Open", u"開く(&O)", nullptr, nullptr},
-    {"File", "SaveAttachment", u"上書き保存(&S)", nullptr, nullptr},
-    {"File", "Save", u"名前を付けて保存(&A)", nullptr, nullptr},
-    {"File", "Recent", u"最近使ったファイル(&R)", nullptr, nullptr},
+    {"File", "New_Create", u"新規作成(&N)", nullptr, newCmd},
+    {"File", "html_New_Create", u"ＨＴＭＬで新規作成(&H)", nullptr, newHtmlCmd},
+    {"File", "Open", u"開く(&O)", nullptr, openCmd},
+    {"File", "SaveAttachment", u"上書き保存(&S)", nullptr, overwriteCmd},
+    {"File", "Save", u"名前を付けて保存(&A)", nullptr, saveAsCmd},
+    {"File", "Recent", u"最近使ったファイル(&R)", nullptr, recentCmd},
     {"File", "Line1", u"-", nullptr, nullptr},
-    {"File", "Print_Set", u"印刷ページ設定(&T)", nullptr, nullptr},
-    {"File", "Print", u"印刷(&P)", nullptr, nullptr},
+    {"File", "Print_Set", u"印刷ページ設定(&T)", nullptr, printSetCmd},
+    {"File", "Print", u"印刷(&P)", nullptr, printCmd},
     {"File", "Line2", u"-", nullptr, nullptr},
     {"File", "End", u"終了(&X)", nullptr, endCmd},
     {"Edit", "Undo", u"元に戻す(&U)", "Ctrl+Z", undo},
@@ -189,8 +199,8 @@ void buildToolbar(Main *frame)
         Command command;
     };
     const ButtonRow rows[] = {
-        {u"新規作成", "new", nullptr},   {u"開く", "open", nullptr},      {u"上書き保存", "save", nullptr},
-        {u"印刷", "print", nullptr},     {u"検索", "find", nullptr},      {u"プレビュー", "preview", nullptr},
+        {u"新規作成", "new", newHtmlCmd}, {u"開く", "open", openCmd},     {u"上書き保存", "save", overwriteCmd},
+        {u"印刷", "print", printCmd},    {u"検索", "find", nullptr},      {u"プレビュー", "preview", previewCmd},
         {u"切り取り", "cut", cutCmd},    {u"コピー", "copy", copyCmd},    {u"貼り付け", "paste", pasteCmd},
         {u"元に戻す", "undo", undo},     {u"繰り返し", "redo", redo},
     };

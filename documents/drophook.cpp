@@ -85,6 +85,10 @@ bool InstallDropHook(QWidget *window)
     s.window = window;
     s.filter = new DropFilter(window);
     window->installEventFilter(s.filter);
+    // Files dropped on the editor inside the window count as dropped on the window.
+    for (QWidget *child : window->findChildren<QWidget *>())
+        if (child->acceptDrops())
+            child->installEventFilter(s.filter);
     s.installed = true;
     return true;
 }
@@ -94,9 +98,7 @@ bool RemoveDropHook()
     HookState &s = state();
     if (!s.installed)
         return false;
-    if (s.window && s.filter)
-        s.window->removeEventFilter(s.filter);
-    delete s.filter.data();
+    delete s.filter.data(); // removes it from every widget it watches
     s.window = nullptr;
     s.installed = false;
     return true;

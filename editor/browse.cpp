@@ -2,6 +2,7 @@
 
 #include "app/programstate.h"
 #include "documents/drophook.h"
+#include "editor/preview.h"
 #include "markup/wrap.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
@@ -40,6 +41,17 @@ Browse::Browse(const ProgramState *state, QWidget *parent) : QWidget(parent), m_
     Command1->setToolTip(QStringLiteral("更新をします"));
     Command2 = new QPushButton(QStringLiteral("ブラウザ"), browserPage);
     Command2->setObjectName(QStringLiteral("Command2"));
+
+    m_preview = new editor::Preview(WebBrowser1, [this] { return Text1->text(); }, this);
+    connect(Command1, &QPushButton::clicked, this, &Browse::RefreshPreview);
+    connect(Command2, &QPushButton::clicked, this, [this] { OpenPreviewExternally(this); });
+    // Choosing the preview tab shows the newest text; going back to the editor removes the file.
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            RefreshPreview();
+        else if (index == 0)
+            editor::deletePreviewFile();
+    });
 
     // Load: take dropped files, then the static edge on the preview buttons.
     setAcceptDrops(true);
@@ -191,7 +203,17 @@ void Browse::onTextChanged()
 
 bool Browse::queryUnload()
 {
-    return true;
+    return m_closeQuestion ? m_closeQuestion() : true;
+}
+
+void Browse::RefreshPreview()
+{
+    m_preview->RefreshPreview();
+}
+
+bool Browse::OpenPreviewExternally(QWidget *owner)
+{
+    return m_preview->OpenPreviewExternally(owner);
 }
 
 void Browse::closeEvent(QCloseEvent *event)

@@ -2,11 +2,15 @@
 #include "platform/closingform.h"
 
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 class QPushButton;
 class QTabWidget;
 struct ProgramState;
+namespace editor {
+class Preview;
+}
 namespace platform {
 class TextBox;
 }
@@ -28,6 +32,12 @@ public:
 
     // The question the window asks before it closes; false keeps it open.
     bool queryUnload() override;
+    void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
+
+    // The preview on the second tab.
+    editor::Preview *preview() const { return m_preview; }
+    void RefreshPreview();
+    bool OpenPreviewExternally(QWidget *owner);
 
     // Designed geometry of the resizable controls, in twips.
     struct Layout {
@@ -60,6 +70,8 @@ private:
     void onTextChanged();
 
     const ProgramState *m_state;
+    editor::Preview *m_preview = nullptr;
+    std::function<bool()> m_closeQuestion;
     Layout m_layout;
     bool m_unloaded = false;
 };

@@ -64,8 +64,8 @@ void TextBox::setText(const QString &text)
     cursor.select(QTextCursor::Document);
     cursor.insertText(normalizeLineEnds(text));
     cursor.endEditBlock();
-    QTextCursor start(document());
-    setTextCursor(start);
+    // The caret goes to the start, as after a Windows text assignment.
+    setTextCursor(QTextCursor(document()));
 }
 
 int TextBox::textLength() const

@@ -334,6 +334,7 @@ private slots:
     void closedAndReopenedWindowKeepsUndoWorking()
     {
         f->typeText(QStringLiteral("a"));
+        f->messageAnswers = {platform::MsgResult::No}; // do not save the changed text
         m->browseWindow()->close();
         QTRY_VERIFY(!m->browse());
         f->trigger("Browser");

@@ -178,6 +178,7 @@ void checkBufferCut(const QByteArray &bytes, int bufferSize)
     }
     FUZZ_CHECK(platform::toAnsi(cut).size() <= bufferSize - 1);
     if (cut.size() < text.size()) {
+        FUZZ_CHECK(cut.isEmpty() || !(cut.back().isHighSurrogate() && text[cut.size()].isLowSurrogate()));
         // The next whole character would not have fitted.
         qsizetype next = cut.size() + 1;
         if (text[cut.size()].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate())
@@ -294,7 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkWrite(file, section, key, value, pick(c.sections, choice[3]), pick(c.keys, uint8_t(choice[2] ^ choice[3])));
     if (flags & 16) {
         // Values as callers pass them: line breaks and blanks included.
-        const QByteArray given = pick(c.values, choice[3]);
+        QByteArray given = pick(c.values, choice[3]);
+        if (flags & 32)
+            given += "\r\n[injected]\r\n" + key + "=x";
         const std::optional<QByteArray> raw = platform::profileWithValue(file, section, key, given);
         if (raw) {
             FUZZ_CHECK(platform::profileValueFromBytes(*raw, section, key, &found) == asRead(given));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::getPrivateProfileString;
@@ -229,6 +230,12 @@ private slots:
         QVERIFY(writePrivateProfileString(QStringLiteral("Main"), QStringLiteral("Width"), QStringLiteral("640"),
                                           path()));
         QCOMPARE(readFile(path()), QByteArray("[Main]\r\nWidth=640\r\n"));
+        // A new file is as readable as any other the user creates, not private like a temporary file.
+        const mode_t mask = umask(0);
+        umask(mask);
+        const QFile::Permissions permissions = QFile::permissions(path());
+        QCOMPARE(bool(permissions & QFile::ReadGroup), !(mask & S_IRGRP));
+        QCOMPARE(bool(permissions & QFile::ReadOther), !(mask & S_IROTH));
         QVERIFY(writePrivateProfileString(QStringLiteral("Main"), QStringLiteral("Height"), QStringLiteral("480"),
                                           path()));
         QVERIFY(writePrivateProfileString(QStringLiteral("Other"), QStringLiteral("On"), QStringLiteral("1"), path()));

@@ -1,0 +1,632 @@
+#include "editor/texthistory.h"
+#include "platform/textbox.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using platform::TextBox;
+
+namespace {
+
+// The document's own characters in the CR LF model; unlike text() it keeps no-break spaces.
+QString exactText(const TextBox &box)
+{
+    QTextCursor cursor(box.document());
+    cursor.select(QTextCursor::Document);
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    return text;
+}
+
+struct Snapshot {
+    QString text; // kept for small documents only, for readable failures
+    qsizetype length = 0;
+    size_t hash = 0;
+    int selStart = 0;
+    int selLength = 0;
+};
+
+Snapshot snapshot(const TextBox &box, bool keepText)
+{
+    const QString text = exactText(box);
+    return {keepText ? text : QString(), text.size(), qHash(text), box.selStart(), box.selLength()};
+}
+
+// The plain full-copy history, recording whatever the box reports on each change.
+struct NaiveHistory {
+    explicit NaiveHistory(TextBox *box, bool keepText = true) : keepText(keepText)
+    {
+        states.push_back({QString(), 0, qHash(QString()), 1, 0});
+        QObject::connect(box, &TextBox::changed, box, [this, box] {
+            if (paused)
+                return;
+            states.resize(index + 1);
+            states.push_back(snapshot(*box, this->keepText));
+            ++index;
+        });
+    }
+    // What the box must show after the history's Undo: the older state, or the box unchanged.
+    Snapshot undo(clsTextHistoryMng &history, TextBox &box)
+    {
+        return move(history, box, -1);
+    }
+    Snapshot redo(clsTextHistoryMng &history, TextBox &box)
+    {
+        return move(history, box, +1);
+    }
+    Snapshot move(clsTextHistoryMng &history, TextBox &box, int by)
+    {
+        const Snapshot unchanged = snapshot(box, keepText);
+        paused = true;
+        by < 0 ? history.Undo() : history.Redo();
+        paused = false;
+        if (index + by < 0 || index + by >= int(states.size()))
+            return unchanged;
+        index += by;
+        return states[index];
+    }
+
+    std::vector<Snapshot> states;
+    int index = 0;
+    bool paused = false;
+    bool keepText;
+};
+
+// What the box must show once a recorded state is restored: a start beyond the end is the end.
+QString mismatch(const TextBox &box, const Snapshot &want)
+{
+    const QString text = exactText(box);
+    if (text.size() != want.length || qHash(text) != want.hash) {
+        if (!want.text.isNull() || want.length == 0)
+            return QStringLiteral("text %1, expected %2").arg(text.left(200), want.text.left(200));
+        return QStringLiteral("text of %1 characters differs from the expected %2").arg(text.size()).arg(want.length);
+    }
+    const int start = std::min(want.selStart, box.textLength());
+    if (box.selStart() != start || box.selLength() != want.selLength)
+        return QStringLiteral("selection %1+%2, expected %3+%4")
+            .arg(box.selStart())
+            .arg(box.selLength())
+            .arg(start)
+            .arg(want.selLength);
+    return QString();
+}
+
+// HTML-like lines up to about the given size. The first line is wider than any line the tests
+// type: when the widest line shrinks, Qt's plain-text layout measures every block again, a cost
+// of the text box that would hide the history's own.
+QString makeDocument(qsizetype size)
+{
+    QString text = size > 0 ? QStringLiteral("<!-- %1 -->\r\n").arg(QString(4000, QLatin1Char('='))) : QString();
+    text.reserve(size + 100);
+    for (int line = 0; text.size() < size; ++line)
+        text += QStringLiteral("<p class=\"l%1\">行 %1 of the document, some words here</p>\r\n").arg(line);
+    return text;
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+double median(std::vector<qint64> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : double(samples[samples.size() / 2]);
+}
+
+// One scripted action on the box or the history: "type:abc", "key:Return", "sel:1,4",
+// "wrap:<B>,</B>", "put:text", "load:text", "elsewhere:text" (an edit by another cursor at the
+// start), "undo", "redo".
+void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
+{
+    const qsizetype colon = action.indexOf(QLatin1Char(':'));
+    const QString verb = action.left(colon);
+    const QString arg = colon < 0 ? QString() : action.mid(colon + 1);
+    if (verb == QLatin1String("type")) {
+        QTest::keyClicks(&box, arg);
+    } else if (verb == QLatin1String("key")) {
+        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Return"), Qt::Key_Return},
+                                                  {QStringLiteral("Backspace"), Qt::Key_Backspace},
+                                                  {QStringLiteral("Delete"), Qt::Key_Delete}};
+        QTest::keyClick(&box, keys.value(arg));
+    } else if (verb == QLatin1String("sel")) {
+        box.setSelStart(arg.section(QLatin1Char(','), 0, 0).toInt());
+        box.setSelLength(arg.section(QLatin1Char(','), 1, 1).toInt());
+    } else if (verb == QLatin1String("wrap")) {
+        box.replaceSelection(arg.section(QLatin1Char(','), 0, 0) + box.selText() + arg.section(QLatin1Char(','), 1, 1));
+    } else if (verb == QLatin1String("put")) {
+        box.replaceSelection(arg);
+    } else if (verb == QLatin1String("load")) {
+        box.setText(arg);
+    } else if (verb == QLatin1String("elsewhere")) {
+        QTextCursor(box.document()).insertText(arg);
+    } else if (verb == QLatin1String("undo")) {
+        history.Undo();
+    } else if (verb == QLatin1String("redo")) {
+        history.Redo();
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
+    }
+}
+
+} // namespace
+
+class HistoryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scripted_data()
+    {
+        QTest::addColumn<QString>("loaded"); // text of the box before the history watches it
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+
+        const QStringList abc{"type:a", "type:b", "type:c"};
+        QTest::newRow("undo of the first key leaves the empty start")
+            << QString() << QStringList{"type:a", "undo"} << QString() << 0 << 0;
+        QTest::newRow("redo brings the key back, caret after it")
+            << QString() << QStringList{"type:a", "undo", "redo"} << "a" << 1 << 0;
+        QTest::newRow("each key is a step") << QString() << (abc + QStringList{"undo"}) << "ab" << 2 << 0;
+        QTest::newRow("a new change drops the redo states")
+            << QString() << QStringList{"type:ab", "undo", "type:c", "redo"} << "ac" << 2 << 0;
+        QTest::newRow("the dropped state stays gone")
+            << QString() << QStringList{"type:ab", "undo", "type:c", "undo", "redo", "redo"} << "ac" << 2 << 0;
+        QTest::newRow("undo past the start changes nothing")
+            << QString() << QStringList{"type:a", "undo", "undo", "undo"} << QString() << 0 << 0;
+        QTest::newRow("redo after undoing past the start")
+            << QString() << QStringList{"type:a", "undo", "undo", "undo", "redo"} << "a" << 1 << 0;
+        QTest::newRow("redo at the newest state changes nothing")
+            << QString() << QStringList{"type:ab", "redo", "redo"} << "ab" << 2 << 0;
+        QTest::newRow("a wrapped selection is one step, undo gives the state before")
+            << QString() << (abc + QStringList{"sel:1,1", "wrap:<B>,</B>", "undo"}) << "abc" << 3 << 0;
+        QTest::newRow("redo of the wrap")
+            << QString() << (abc + QStringList{"sel:1,1", "wrap:<B>,</B>", "undo", "redo"}) << "a<B>b</B>c" << 9
+            << 0;
+        QTest::newRow("text loaded before watching is not a state")
+            << "hello" << QStringList{"type:x", "undo"} << QString() << 0 << 0;
+        QTest::newRow("redo after it gives the loaded text with the key")
+            << "hello" << QStringList{"type:x", "undo", "redo"} << "xhello" << 1 << 0;
+        QTest::newRow("a command and the key's own line end are two steps")
+            << QString() << QStringList{"type:a", "put:<BR>", "key:Return", "undo"} << "a<BR>" << 5 << 0;
+        QTest::newRow("undoing both")
+            << QString() << QStringList{"type:a", "put:<BR>", "key:Return", "undo", "undo"} << "a" << 1 << 0;
+        QTest::newRow("a second document is one step, undo brings the first back")
+            << QString() << QStringList{"load:one\r\ntwo", "type:x", "load:three", "undo"} << "xone\r\ntwo" << 1 << 0;
+        QTest::newRow("redo of the second document")
+            << QString() << QStringList{"load:one\r\ntwo", "type:x", "load:three", "type:y", "undo", "undo", "redo",
+                                        "redo"}
+            << "ythree" << 1 << 0;
+        QTest::newRow("the caret counts a line end as two")
+            << QString() << QStringList{"type:a", "key:Return", "type:b", "undo"} << "a\r\n" << 3 << 0;
+        QTest::newRow("backspace over a line end is one step")
+            << QString() << QStringList{"type:a", "key:Return", "key:Backspace", "undo"} << "a\r\n" << 3 << 0;
+        QTest::newRow("a selection over line ends is recorded in the same model")
+            << QString()
+            << QStringList{"put:a\r\nb\r\nc", "sel:0,4", "elsewhere:X", "sel:0,0", "type:z", "undo"} << "Xa\r\nb\r\nc"
+            << 1 << 4;
+        QTest::newRow("redo over a replaced line end")
+            << QString() << QStringList{"put:a\r\nb", "sel:1,2", "put:-", "undo", "undo", "redo", "redo"} << "a-b" << 2
+            << 0;
+        QTest::newRow("undo of deleting everything")
+            << QString() << QStringList{"put:ab\r\ncd\r\n", "sel:0,8", "key:Delete", "undo"} << "ab\r\ncd\r\n" << 8 << 0;
+    }
+    void scripted()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        TextBox box;
+        box.setText(loaded);
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        for (const QString &action : actions)
+            perform(action, box, history);
+        QCOMPARE(box.text(), text);
+        QCOMPARE(box.selStart(), selStart);
+        QCOMPARE(box.selLength(), selLength);
+    }
+
+    // The restore tells the document window (its line counters) but is no new state.
+    void restoringIsAChangeButNotAState()
+    {
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QVERIFY(!history.CanUndo());
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        QVERIFY(history.CanUndo());
+        QVERIFY(!history.CanRedo());
+        QSignalSpy changes(&box, &TextBox::changed);
+        history.Undo();
+        QCOMPARE(changes.count(), 1);
+        QVERIFY(history.CanRedo());
+        history.Undo();
+        QCOMPARE(changes.count(), 2);
+        QVERIFY(!history.CanUndo());
+        history.Redo();
+        history.Redo();
+        QCOMPARE(changes.count(), 4);
+        QCOMPARE(box.text(), QStringLiteral("ab"));
+        QVERIFY(!history.CanRedo());
+    }
+
+    // Characters that a round trip through plain text or a split surrogate pair would change.
+    void charactersComeBackExactly_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("no-break spaces") << QStringLiteral("a\u00a0b") << QStringLiteral("a\u00a0\u00a0b");
+        QTest::newRow("line separator inside a line") << QStringLiteral("a\u2028b") << QStringLiteral("a\u2028\u2028b");
+        QTest::newRow("emoji changes its second half") << QStringLiteral("x\U0001F600y") << QStringLiteral("x\U0001F601y");
+        QTest::newRow("emoji before an emoji") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F601\U0001F600");
+        QTest::newRow("Japanese") << QStringLiteral("日本語") << QStringLiteral("日本語の文");
+        QTest::newRow("tabs") << QStringLiteral("\t<td>") << QStringLiteral("\t\t<td>");
+    }
+    void charactersComeBackExactly()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        box.replaceSelection(first);
+        box.setSelStart(0);
+        box.setSelLength(box.textLength());
+        box.replaceSelection(second);
+        QTest::keyClick(&box, Qt::Key_Backspace); // takes a whole surrogate pair
+        const QString last = exactText(box);
+        const QStringList states{QString(), first, second, last};
+        for (int i = states.size() - 2; i >= 0; --i) {
+            history.Undo();
+            QCOMPARE(exactText(box), states[i]);
+        }
+        for (int i = 1; i < states.size(); ++i) {
+            history.Redo();
+            QCOMPARE(exactText(box), states[i]);
+        }
+    }
+
+    // Changes Qt reports with a wider range than what changed.
+    void widelyReportedChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("setPlainText, reported as clear and insert") << 0 << "new\r\ntext" << 2;
+        QTest::newRow("select all and type") << 1 << "Z" << 1;
+        QTest::newRow("line end at the very end") << 2 << "ab\r\ncd\r\n" << 1;
+        QTest::newRow("same text set again") << 3 << "ab\r\ncd" << 1;
+        QTest::newRow("clear, reported as insert and clear") << 4 << QString() << 2;
+        QTest::newRow("new text sharing start and end") << 5 << "ab\r\nXcd" << 1;
+    }
+    void widelyReportedChanges()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, after);
+        QFETCH(int, steps);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        const QString before = QStringLiteral("ab\r\ncd");
+        box.replaceSelection(before);
+        switch (change) {
+        case 0: box.setPlainText(QStringLiteral("new\ntext")); break;
+        case 1: box.selectAll(); QTest::keyClicks(&box, QStringLiteral("Z")); break;
+        case 2: box.setSelStart(box.textLength()); QTest::keyClick(&box, Qt::Key_Return); break;
+        case 3: box.setText(before); break;
+        case 4: box.clear(); break;
+        case 5: box.setText(QStringLiteral("ab\r\nXcd")); break;
+        }
+        QCOMPARE(box.text(), after);
+        for (int i = 0; i < steps; ++i)
+            history.Undo();
+        QCOMPARE(box.text(), before);
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        for (int i = 0; i <= steps; ++i)
+            history.Redo();
+        QCOMPARE(box.text(), after);
+    }
+
+    // Random edits of every kind, checked against a full-copy history step by step.
+    void randomEditsAgainstFullCopies_data()
+    {
+        QTest::addColumn<uint>("seed");
+        QTest::addColumn<int>("documentSize");
+        QTest::addColumn<int>("edits");
+        QTest::newRow("empty start, seed 1") << 1u << 0 << 300;
+        QTest::newRow("empty start, seed 2") << 2u << 0 << 300;
+        QTest::newRow("20 KB, edits across chunks, seed 3") << 3u << 20000 << 300;
+        QTest::newRow("20 KB, edits across chunks, seed 4") << 4u << 20000 << 300;
+        QTest::newRow("200 KB, seed 5") << 5u << 200000 << 150;
+        QTest::newRow("5 MB, seed 6") << 6u << 5000000 << 40;
+    }
+    void randomEditsAgainstFullCopies()
+    {
+        QFETCH(uint, seed);
+        QFETCH(int, documentSize);
+        QFETCH(int, edits);
+        QRandomGenerator random(seed);
+        const bool small = documentSize <= 20000;
+        TextBox box;
+        box.setText(makeDocument(documentSize));
+        NaiveHistory reference(&box, small);
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+
+        const QStringList pieces{"<B>", "</B>", "<BR>", "\r\n", "abc", "日本語", "\u00a0", "\U0001F600", " ", "\t", "x"};
+        auto randomText = [&](int count) {
+            QString s;
+            for (int i = 0; i < count; ++i)
+                s += pieces[random.bounded(int(pieces.size()))];
+            return s;
+        };
+        auto randomSelection = [&](int maxLength) {
+            box.setSelStart(random.bounded(box.textLength() + 1));
+            box.setSelLength(random.bounded(maxLength + 1));
+        };
+        auto check = [&](const Snapshot &want, const char *where, int step) {
+            const QString problem = mismatch(box, want);
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(where).arg(step).arg(problem)));
+        };
+
+        for (int step = 0; step < edits; ++step) {
+            const int kind = random.bounded(10);
+            switch (kind) {
+            case 0:
+            case 1:
+                box.setSelStart(random.bounded(box.textLength() + 1));
+                QTest::keyClicks(&box, QString("abc<>/ x").mid(random.bounded(6), 1 + random.bounded(3)));
+                break;
+            case 2:
+                QTest::keyClick(&box, std::array{Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete}[random.bounded(3)]);
+                break;
+            case 3:
+                randomSelection(40);
+                box.replaceSelection(QStringLiteral("<B>") + box.selText() + QStringLiteral("</B>"));
+                break;
+            case 4:
+                randomSelection(small ? 3000 : 12000);
+                box.replaceSelection(random.bounded(3) == 0 ? QString() : randomText(1 + random.bounded(8)));
+                break;
+            case 5:
+                randomSelection(10);
+                box.replaceSelection(randomText(2000 + random.bounded(3000))); // more than a chunk
+                break;
+            case 6: {
+                QTextCursor other(box.document()); // a change no key or command of the box made
+                other.setPosition(random.bounded(box.document()->characterCount()));
+                other.insertText(randomText(2));
+                break;
+            }
+            case 7:
+                for (int i = random.bounded(1, 4); i > 0 && !QTest::currentTestFailed(); --i)
+                    check(reference.undo(history, box), "undo in between", step);
+                break;
+            case 8:
+                for (int i = random.bounded(1, 3); i > 0 && !QTest::currentTestFailed(); --i)
+                    check(reference.redo(history, box), "redo in between", step);
+                break;
+            case 9: {
+                // A new document: sometimes the old one with a change inside, sometimes another.
+                QString text = box.text();
+                if (random.bounded(2) == 0 && !text.isEmpty())
+                    text.insert(random.bounded(text.size()), QStringLiteral("<HR>"));
+                else
+                    text = random.bounded(4) == 0 ? QString() : randomText(random.bounded(200));
+                box.setText(text);
+                break;
+            }
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+        while (reference.index > 0) {
+            check(reference.undo(history, box), "undo all", reference.index);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        check(reference.undo(history, box), "undo at the start", 0);
+        while (reference.index + 1 < int(reference.states.size())) {
+            check(reference.redo(history, box), "redo all", reference.index);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        check(reference.redo(history, box), "redo at the newest", reference.index);
+    }
+
+    void keystrokeCostDoesNotGrowWithDocument()
+    {
+        struct Figures {
+            double type = 0, undo = 0, redo = 0; // median nanoseconds
+        };
+        auto measure = [](qsizetype size, Figures &figures) {
+            constexpr int keys = 2000;
+            TextBox box;
+            box.setText(makeDocument(size));
+            clsTextHistoryMng history;
+            history.setTextBox(&box);
+            box.setSelStart(box.textLength() / 2);
+            QTest::keyClicks(&box, QStringLiteral("<")); // the first step holds the loaded text
+            const QString start = exactText(box);
+            std::vector<qint64> type, undo, redo;
+            QElapsedTimer timer;
+            for (int i = 0; i < keys; ++i) {
+                timer.start();
+                if (i % 40 == 39)
+                    QTest::keyClick(&box, Qt::Key_Return);
+                else
+                    QTest::keyClick(&box, char('a' + i % 26));
+                type.push_back(timer.nsecsElapsed());
+            }
+            const QString end = exactText(box);
+            for (int i = 0; i < keys; ++i) {
+                timer.start();
+                history.Undo();
+                undo.push_back(timer.nsecsElapsed());
+            }
+            QCOMPARE(exactText(box), start);
+            for (int i = 0; i < keys; ++i) {
+                timer.start();
+                history.Redo();
+                redo.push_back(timer.nsecsElapsed());
+            }
+            QCOMPARE(exactText(box), end);
+            figures = {median(type), median(undo), median(redo)};
+        };
+        Figures small, big;
+        measure(50000, small);
+        if (QTest::currentTestFailed())
+            return;
+        measure(5000000, big);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("median µs, 50 KB / 5 MB: key %.1f / %.1f, undo %.1f / %.1f, redo %.1f / %.1f", small.type / 1000,
+              big.type / 1000, small.undo / 1000, big.undo / 1000, small.redo / 1000, big.redo / 1000);
+        constexpr double ms = 1e6;
+        QVERIFY(big.type < 10 * small.type + ms);
+        QVERIFY(big.undo < 10 * small.undo + ms);
+        QVERIFY(big.redo < 10 * small.redo + ms);
+        QVERIFY(big.undo < 5 * ms);
+        QVERIFY(big.redo < 5 * ms);
+    }
+
+    // A full copy a step would add 10 MB (UTF-16) per character typed into this document.
+    void memoryGrowsWithTheEditsNotTheDocument()
+    {
+        if (residentBytes() < 0)
+            QSKIP("no /proc/self/statm here");
+        TextBox box;
+        box.setText(makeDocument(5000000));
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTextCursor cursor(box.document());
+        cursor.setPosition(box.document()->characterCount() / 2);
+        box.setTextCursor(cursor); // the caret follows the edits, away from the wide first line
+        cursor.insertText(QStringLiteral("<")); // the first step holds the loaded text
+        const QString start = exactText(box);
+        const qint64 before = residentBytes();
+        for (int i = 0; i < 10000; ++i) {
+            // Short lines: laying out one ever longer line would cost the text box, not the history.
+            cursor.insertText(i % 40 == 39 ? QStringLiteral("\n") : QString(QChar('a' + i % 26)));
+            const qint64 grown = residentBytes() - before;
+            if (grown >= 20 << 20)
+                QFAIL(qPrintable(QStringLiteral("grew by %1 MB after %2 edits").arg(grown >> 20).arg(i + 1)));
+        }
+        qInfo("resident growth over 10,000 edits: %.1f MB", double(residentBytes() - before) / (1 << 20));
+        for (int i = 0; i < 10000; ++i)
+            history.Undo();
+        QCOMPARE(exactText(box), start);
+    }
+
+    void aDestroyedBoxIsLetGo()
+    {
+        clsTextHistoryMng history;
+        auto first = std::make_unique<TextBox>();
+        history.setTextBox(first.get());
+        QTest::keyClicks(first.get(), QStringLiteral("ab"));
+        first.reset();
+        QCOMPARE(history.TextBox(), nullptr);
+        history.Undo();
+        history.Redo();
+        QVERIFY(!history.CanUndo());
+
+        TextBox second;
+        second.setText(QStringLiteral("xyz"));
+        history.setTextBox(&second);
+        QCOMPARE(history.TextBox(), &second);
+        QTest::keyClicks(&second, QStringLiteral("q"));
+        history.Undo(); // to the newest state of the first box
+        QCOMPARE(second.text(), QStringLiteral("ab"));
+        QCOMPARE(second.selStart(), 2);
+        history.Undo();
+        QCOMPARE(second.text(), QStringLiteral("a"));
+        history.Redo();
+        history.Redo();
+        QCOMPARE(second.text(), QStringLiteral("qxyz"));
+        QCOMPARE(second.selStart(), 1);
+    }
+
+    void aDetachedBoxIsNotWatched_data()
+    {
+        QTest::addColumn<QString>("afterReattach"); // typed once the box is watched again, or nothing
+        QTest::addColumn<QString>("undone");
+        QTest::addColumn<QString>("redone");
+        QTest::newRow("undo right away") << QString() << "a" << "ab";
+        QTest::newRow("typing first") << "d" << "ab" << "abcd";
+    }
+    void aDetachedBoxIsNotWatched()
+    {
+        QFETCH(QString, afterReattach);
+        QFETCH(QString, undone);
+        QFETCH(QString, redone);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        history.setTextBox(nullptr);
+        QCOMPARE(history.TextBox(), nullptr);
+        QTest::keyClicks(&box, QStringLiteral("c"));
+        history.Undo();
+        QCOMPARE(box.text(), QStringLiteral("abc"));
+
+        history.setTextBox(&box);
+        box.setSelStart(box.textLength());
+        QTest::keyClicks(&box, afterReattach);
+        history.Undo();
+        QCOMPARE(box.text(), undone);
+        history.Redo();
+        QCOMPARE(box.text(), redone);
+        history.Redo();
+        QCOMPARE(box.text(), redone);
+    }
+
+    void onlyTheNewBoxIsWatched()
+    {
+        TextBox first, second;
+        clsTextHistoryMng history;
+        history.setTextBox(&first);
+        QTest::keyClicks(&first, QStringLiteral("ab"));
+        history.setTextBox(&second);
+        QTest::keyClicks(&first, QStringLiteral("x"));
+        QTest::keyClicks(&second, QStringLiteral("y"));
+        history.Undo();
+        QCOMPARE(second.text(), QStringLiteral("ab"));
+        QCOMPARE(first.text(), QStringLiteral("abx"));
+    }
+
+    void theBoxOutlivesTheHistory()
+    {
+        TextBox box;
+        {
+            clsTextHistoryMng history;
+            history.setTextBox(&box);
+            QTest::keyClicks(&box, QStringLiteral("a"));
+        }
+        QTest::keyClicks(&box, QStringLiteral("b"));
+        QCOMPARE(box.text(), QStringLiteral("ab"));
+    }
+};
+
+TAGLOOM_TEST(HistoryTest)
+#include "tst_history.moc"
