@@ -11,8 +11,31 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QProcess>
+#include <QDropEvent>
+#include <unistd.h>
 
 namespace testsupport {
+
+ReadOnlyFolder::ReadOnlyFolder(const QString &path) : m_path(path)
+{
+    if (geteuid() == 0) {
+        // Permissions do not stop root; the immutable attribute does, where the file system has it.
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+        m_active = m_immutable;
+    } else {
+        m_active = QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    else
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
 
 AppFixture::AppFixture()
 {
@@ -182,6 +205,21 @@ void AppFixture::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) const
 {
     editor()->setFocus();
     QTest::keyClick(editor(), key, modifiers);
+}
+
+void AppFixture::dropFiles(const QStringList &paths) const
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls << QUrl::fromLocalFile(p);
+    mime.setUrls(urls);
+    QWidget *target = editor()->viewport();
+    const QPointF at(10, 10);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
 }
 
 void AppFixture::setEditor(const QString &text, int selStart, int selLength) const

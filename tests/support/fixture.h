@@ -26,6 +26,21 @@ struct ShownMessage {
     bool windowVisible = false; // whether the frame or a child window was visible when it was shown
 };
 
+// Makes a folder refuse new files for as long as it lives, also for root where the file
+// system allows it (the immutable attribute); isActive() tells whether that worked.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path);
+    ~ReadOnlyFolder();
+    bool isActive() const { return m_active; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_active = false;
+};
+
 // A started program in a temporary application directory, with scripted seams.
 class AppFixture
 {
@@ -71,6 +86,8 @@ public:
     void trigger(const QString &actionName) const;
     void typeText(const QString &text) const;
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
+    // Drops local files onto the editor of the document window, as a file manager does.
+    void dropFiles(const QStringList &paths) const;
     QString editorText() const;
     // Puts text into the editor (one change) and selects a part of it.
     void setEditor(const QString &text, int selStart = 0, int selLength = 0) const;

@@ -1,0 +1,482 @@
+#include "documents/filecommands.h"
+#include "documents/recently.h"
+#include "documents/tl.h"
+#include "editor/browse.h"
+#include "fixture.h"
+#include "platform/codec.h"
+#include "platform/textbox.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using platform::MsgResult;
+using testsupport::AppFixture;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("ファイルの内容が変更されています 変更を保存しますか？");
+const QString kChanged = QStringLiteral("<P>変更した文書</P>");
+
+// How the question was answered.
+enum class Answer { YesSaved, YesDialogCancelled, No, Cancel };
+
+void script(AppFixture &f, Answer answer, const QString &savePath)
+{
+    switch (answer) {
+    case Answer::YesSaved:
+        f.messageAnswers = {MsgResult::Yes};
+        f.fileAnswers = {savePath};
+        break;
+    case Answer::YesDialogCancelled:
+        f.messageAnswers = {MsgResult::Yes};
+        f.fileAnswers = {QString()};
+        break;
+    case Answer::No: f.messageAnswers = {MsgResult::No}; break;
+    case Answer::Cancel: f.messageAnswers = {MsgResult::Cancel}; break;
+    }
+}
+
+} // namespace
+
+class FileCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newVariants_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("changedAfter");
+        const QString skeleton = documents::kHtmlSkeleton;
+        QTest::newRow("New, Yes and saved") << "New_Create" << int(Answer::YesSaved) << QString() << true << true;
+        QTest::newRow("New, Yes, dialog cancelled") << "New_Create" << int(Answer::YesDialogCancelled) << kChanged << false << true;
+        QTest::newRow("New, No") << "New_Create" << int(Answer::No) << QString() << false << true;
+        QTest::newRow("New, Cancel") << "New_Create" << int(Answer::Cancel) << kChanged << false << true;
+        QTest::newRow("New HTML, Yes and saved") << "html_New_Create" << int(Answer::YesSaved) << skeleton << true << true;
+        QTest::newRow("New HTML, Yes, dialog cancelled") << "html_New_Create" << int(Answer::YesDialogCancelled) << kChanged << false << true;
+        QTest::newRow("New HTML, No") << "html_New_Create" << int(Answer::No) << skeleton << false << true;
+        QTest::newRow("New HTML, Cancel") << "html_New_Create" << int(Answer::Cancel) << kChanged << false << true;
+    }
+    void newVariants()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, answer);
+        QFETCH(QString, text);
+        QFETCH(bool, saved);
+        QFETCH(bool, changedAfter);
+        AppFixture f;
+        Main *m = f.start();
+        f.setEditor(kChanged);
+        script(f, Answer(answer), f.path("saved.html"));
+        f.trigger(item);
+        QCOMPARE(f.messageTexts(), QStringList{kQuestion});
+        QCOMPARE(f.messages.constFirst().request.title, QStringLiteral("Tagloom"));
+        QCOMPARE(f.messages.constFirst().request.buttons, platform::MsgButtons::YesNoCancel);
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(f.editorText(), text);
+        QCOMPARE(QFile::exists(f.path("saved.html")), saved);
+        if (saved) {
+            QCOMPARE(f.readFile("saved.html"), platform::toAnsi(kChanged));
+            QCOMPARE(m->state.CurrentFilePath, f.path("saved.html"));
+            QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
+            // The flag was cleared before the new text came in, which is itself a change.
+        }
+        QCOMPARE(TL::CheckFlag(f.editor()) == 1, changedAfter);
+        if (saved) {
+            QCOMPARE(f.fileRequests.size(), 1);
+            QCOMPARE(f.fileRequests.constFirst().kind, platform::FileDialogRequest::Save);
+            QCOMPARE(f.fileRequests.constFirst().flags, 2);
+            QCOMPARE(f.fileRequests.constFirst().filterIndex, 1);
+            QCOMPARE(f.fileRequests.constFirst().filter, documents::kDocumentFilter);
+        }
+    }
+
+    void newOnAnUnchangedDocumentAsksNothing()
+    {
+        AppFixture f;
+        f.writeFile("a.html", "<P>a</P>");
+        f.start(f.path("a.html"));
+        f.trigger("html_New_Create");
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.editorText(), documents::kHtmlSkeleton);
+        f.trigger("SaveAttachment"); // overwrite save goes to the file last opened
+        f.trigger("New_Create");    // the skeleton was saved: unchanged, emptied without a question
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.editorText(), QString());
+        // Saved as the program writes it: ends in "</HTML>", no line end added.
+        QVERIFY(f.readFile("a.html").endsWith("</HTML>"));
+        QCOMPARE(f.readFile("a.html"), documents::kHtmlSkeleton.toLatin1());
+    }
+
+    void openVariants_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Yes and saved: emptied, nothing opened") << int(Answer::YesSaved) << false << QString();
+        QTest::newRow("Yes, dialog cancelled") << int(Answer::YesDialogCancelled) << false << kChanged;
+        QTest::newRow("No: the open dialog follows") << int(Answer::No) << true << QStringLiteral("<P>B</P>");
+        QTest::newRow("Cancel") << int(Answer::Cancel) << false << kChanged;
+    }
+    void openVariants()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        QFETCH(QString, text);
+        AppFixture f;
+        f.writeFile("b.html", "<P>B</P>");
+        Main *m = f.start();
+        f.setEditor(kChanged);
+        script(f, Answer(answer), f.path("saved.html"));
+        if (Answer(answer) == Answer::No)
+            f.fileAnswers = {f.path("b.html")};
+        f.trigger("Open");
+        QCOMPARE(f.editorText(), text);
+        QCOMPARE(m->state.CurrentFilePath == f.path("b.html"), opened);
+        QCOMPARE(QFile::exists(f.path("History.dat")), opened);
+        if (opened) {
+            QCOMPARE(f.fileRequests.constLast().flags, 4096);
+            QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        }
+        if (Answer(answer) == Answer::YesSaved) {
+            QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
+            QCOMPARE(f.fileRequests.size(), 1); // only the save dialog
+        }
+    }
+
+    void saveAsAndOverwriteSave()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        const QString text = QStringLiteral("<P>日本語～①ｶﾞ</P>\r\n<P>end</P>");
+        f.setEditor(text);
+        // Overwrite save of a document without a file goes through Save As.
+        f.fileAnswers = {f.path("doc.html")};
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.readFile("doc.html"), platform::toAnsi(text));
+        QCOMPARE(m->windowTitle(), f.path("doc.html") + QStringLiteral(" -Tagloom"));
+        QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        // Byte for byte in CP932, no line end added.
+        QCOMPARE(f.readFile("doc.html"),
+                 QByteArray("<P>\x93\xfa\x96\x7b\x8c\xea\x81\x60\x87\x40\xb6\xde</P>\r\n<P>end</P>"));
+        f.typeText(QStringLiteral("x"));
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        QVERIFY(f.readFile("doc.html").startsWith("x<P>"));
+        // A following Open leaves the caption in place.
+        f.writeFile("other.html", "<P>o</P>");
+        f.fileAnswers = {f.path("other.html")};
+        f.trigger("Open");
+        QCOMPARE(m->windowTitle(), f.path("doc.html") + QStringLiteral(" -Tagloom"));
+        QCOMPARE(f.fileRequests.size(), 2);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void failedSaveKeepsEverything()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        QDir(f.dir()).mkdir(QStringLiteral("locked"));
+        f.writeFile("locked/doc.html", "old contents");
+        f.fileAnswers = {f.path("locked/doc.html")};
+        f.setEditor(QStringLiteral("first"));
+        f.trigger("Save");
+        QCOMPARE(f.readFile("locked/doc.html"), QByteArray("first"));
+        f.setEditor(QStringLiteral("new contents"));
+        testsupport::ReadOnlyFolder readOnly(f.path("locked"));
+        if (!readOnly.isActive())
+            QSKIP("this file system cannot make a folder read-only for this user");
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.readFile("locked/doc.html"), QByteArray("first"));
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(f.path("locked/doc.html")));
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        // Save As into the same place: the old path and caption stay, nothing discarded.
+        const QString caption = m->windowTitle();
+        f.fileAnswers = {f.path("locked/other.html")};
+        f.trigger("Save");
+        QCOMPARE(m->windowTitle(), caption);
+        QCOMPARE(m->state.CurrentFilePath, f.path("locked/doc.html"));
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        // New asked to save first; the save fails, so the text is not discarded.
+        f.messageAnswers = {MsgResult::Yes};
+        f.fileAnswers = {f.path("locked/third.html")};
+        f.trigger("New_Create");
+        QCOMPARE(f.editorText(), QStringLiteral("new contents"));
+    }
+
+    void unusablePathIsReported()
+    {
+        AppFixture f;
+        f.start();
+        QDir(f.dir()).mkdir(QStringLiteral("taken.html"));
+        f.setEditor(QStringLiteral("text"));
+        f.fileAnswers = {f.path("taken.html")};
+        f.trigger("Save");
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(f.path("taken.html")));
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        QVERIFY(QFileInfo(f.path("taken.html")).isDir());
+    }
+
+    void saveThroughASymbolicLink()
+    {
+        AppFixture f;
+        f.start();
+        QDir(f.dir()).mkdir(QStringLiteral("real"));
+        f.writeFile("real/doc.html", "old");
+        QFile::setPermissions(f.path("real/doc.html"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        QVERIFY(QFile::link(f.path("real/doc.html"), f.path("link.html")));
+        f.setEditor(QStringLiteral("new"));
+        f.fileAnswers = {f.path("link.html")};
+        f.trigger("Save");
+        QVERIFY(QFileInfo(f.path("link.html")).isSymLink());
+        QCOMPARE(f.readFile("real/doc.html"), QByteArray("new"));
+        QCOMPARE(QFileInfo(f.path("real/doc.html")).permissions(),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    void fileDialogMovesTheCurrentDirectory()
+    {
+        AppFixture f;
+        f.start();
+        QDir(f.dir()).mkpath(QStringLiteral("site/img"));
+        f.writeFile("site/page.html", "<P>page</P>");
+        f.fileAnswers = {f.path("site/page.html")};
+        f.trigger("Open");
+        QCOMPARE(QDir::currentPath(), QDir(f.path("site")).canonicalPath());
+        // The preview file follows it.
+        f.pressKey(Qt::Key_F2);
+        QVERIFY(QFile::exists(f.path("site/Temp.htm")));
+        QCOMPARE(f.readFile("site/Temp.htm"), QByteArray("<P>page</P>\r\n"));
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened.constFirst().toLocalFile(), QDir(f.path("site")).canonicalPath() + QStringLiteral("/Temp.htm"));
+        // The toolbar's preview button does the same.
+        f.find<QToolBar>("Toolbar1")->actions().at(5)->trigger();
+        QCOMPARE(f.opened.size(), 2);
+        // Closing the program removes it.
+        QVERIFY(f.closeMain());
+        QVERIFY(!QFile::exists(f.path("site/Temp.htm")));
+    }
+
+    void droppedFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow(".html") << QStringList{"page.html"} << true;
+        QTest::newRow(".htm") << QStringList{"page.htm"} << true;
+        QTest::newRow(".HTML is not taken") << QStringList{"PAGE.HTML"} << false;
+        QTest::newRow(".txt is not taken") << QStringList{"notes.txt"} << false;
+        QTest::newRow("two files are not taken") << QStringList{"page.html", "page.htm"} << false;
+    }
+    void droppedFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, loaded);
+        AppFixture f;
+        Main *m = f.start();
+        QStringList paths;
+        for (const QString &name : names) {
+            f.writeFile(name, "<P>dropped " + name.toLatin1() + "</P>");
+            paths << f.path(name);
+        }
+        f.setEditor(QStringLiteral("kept"));
+        TL::SendFalseFlag(f.editor());
+        f.dropFiles(paths);
+        if (loaded) {
+            QCOMPARE(f.editorText(), QStringLiteral("<P>dropped %1</P>").arg(names.constFirst()));
+            QCOMPARE(m->state.CurrentFilePath, paths.constFirst());
+        } else {
+            QCOMPARE(f.editorText(), QStringLiteral("kept"));
+        }
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(!QFile::exists(f.path("History.dat"))); // drops are not recorded
+    }
+
+    void dropOnAChangedDocument_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Yes and saved") << int(Answer::YesSaved) << "<P>drop</P>";
+        QTest::newRow("Yes, dialog cancelled") << int(Answer::YesDialogCancelled) << kChanged;
+        QTest::newRow("No") << int(Answer::No) << "<P>drop</P>";
+        QTest::newRow("Cancel") << int(Answer::Cancel) << kChanged;
+    }
+    void dropOnAChangedDocument()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, text);
+        AppFixture f;
+        Main *m = f.start();
+        f.writeFile("drop.html", "<P>drop</P>");
+        f.setEditor(kChanged);
+        script(f, Answer(answer), f.path("saved.html"));
+        f.dropFiles({f.path("drop.html")});
+        QCOMPARE(f.messages.constFirst().request.title, QString()); // no title of its own
+        QCOMPARE(f.editorText(), text);
+        if (Answer(answer) == Answer::YesSaved) {
+            QCOMPARE(f.readFile("saved.html"), platform::toAnsi(kChanged));
+            QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
+        }
+    }
+
+    void closingTheDocumentWindow_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Yes and saved") << int(Answer::YesSaved) << true;
+        QTest::newRow("Yes, dialog cancelled: stays open") << int(Answer::YesDialogCancelled) << false;
+        QTest::newRow("No") << int(Answer::No) << true;
+        QTest::newRow("Cancel") << int(Answer::Cancel) << false;
+    }
+    void closingTheDocumentWindow()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        AppFixture f;
+        Main *m = f.start();
+        f.setEditor(kChanged);
+        f.writeFile("Temp.htm", "preview");
+        script(f, Answer(answer), f.path("saved.html"));
+        m->browseWindow()->close();
+        QApplication::processEvents();
+        QCOMPARE(f.messageTexts(), QStringList{kQuestion});
+        QCOMPARE(f.messages.constFirst().request.title, QString());
+        QTRY_COMPARE(m->browse() == nullptr, closed);
+        if (Answer(answer) == Answer::YesSaved)
+            QCOMPARE(f.readFile("saved.html"), platform::toAnsi(kChanged));
+        if (Answer(answer) == Answer::YesDialogCancelled) {
+            QVERIFY(!QFile::exists(f.path("Temp.htm")));
+            QCOMPARE(f.editorText(), kChanged);
+        }
+    }
+
+    void closingTheProgramAsksTheDocumentWindow()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        f.setEditor(kChanged);
+        f.messageAnswers = {MsgResult::Cancel};
+        QVERIFY(!f.closeMain());
+        QVERIFY(m->isVisible());
+        QCOMPARE(f.messageTexts(), QStringList{kQuestion});
+        // Placement was stored before the question.
+        QVERIFY(!f.iniValue("Form_Section", "MainWidth").isEmpty());
+        f.messageAnswers = {MsgResult::No};
+        QVERIFY(f.closeMain());
+    }
+
+    void recentFiles()
+    {
+        AppFixture f;
+        f.clock = QDateTime(QDate(2026, 12, 22), QTime(10, 0, 0));
+        Main *m = f.start();
+        QDir(f.dir()).mkdir(QStringLiteral("a,b"));
+        f.writeFile("A.html", "<P>A</P>");
+        f.writeFile("B.html", "<P>B</P>");
+        f.writeFile("a,b/C.html", "<P>C</P>");
+        for (const QString &name : {QStringLiteral("A.html"), QStringLiteral("B.html"), QStringLiteral("A.html"), QStringLiteral("a,b/C.html")}) {
+            f.fileAnswers = {f.path(name)};
+            f.trigger("Open");
+        }
+        const QByteArray stamp = ",2026/12/22 10:00:00\r\n";
+        QCOMPARE(f.readFile("History.dat"),
+                 "\"" + f.path("a,b/C.html").toLocal8Bit() + "\"" + stamp + f.path("A.html").toLocal8Bit() + stamp +
+                     f.path("B.html").toLocal8Bit() + stamp + f.path("A.html").toLocal8Bit() + stamp);
+        // Undo after opening B brings back the previous document, not history lines.
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), QStringLiteral("<P>A</P>"));
+        f.trigger("Redo");
+
+        f.trigger("Recent");
+        Recently *dialog = m->recently();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->ListView1->topLevelItemCount(), 4);
+        QCOMPARE(dialog->ListView1->topLevelItem(0)->text(0), f.path("a,b/C.html"));
+        QCOMPARE(dialog->ListView1->topLevelItem(0)->text(1), QStringLiteral("2026/12/22 10:00:00"));
+        QVERIFY(f.messages.isEmpty());
+        // The path with a comma opens again.
+        f.setEditor(QStringLiteral("x"));
+        TL::SendFalseFlag(f.editor());
+        dialog->ListView1->topLevelItem(0)->setSelected(true);
+        f.click("Recently", "Command1");
+        QCOMPARE(f.editorText(), QStringLiteral("<P>C</P>"));
+        QCOMPARE(m->state.CurrentFilePath, f.path("a,b/C.html"));
+        QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        // The recent-files dialog does not add to the history.
+        QCOMPARE(f.readFile("History.dat").count('\n'), 4);
+        f.click("Recently", "Command2");
+        QTRY_VERIFY(!m->recently());
+    }
+
+    void recentFilesWithABrokenLastLine()
+    {
+        AppFixture f;
+        f.writeFile("History.dat", "C:\\a.html,2026/01/01 1:00:00\r\nC:\\b.html\r\n");
+        Main *m = f.start();
+        f.trigger("Recent");
+        QCOMPARE(m->recently()->ListView1->topLevelItemCount(), 2);
+        QCOMPARE(m->recently()->ListView1->topLevelItem(1)->text(1), QString());
+        QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("履歴ファイルが開けません。")});
+    }
+
+    void printingThroughTheMenu()
+    {
+        AppFixture f;
+        const QString pdf = f.path("out.pdf");
+        platform::setPrinterFactory([pdf] {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return printer;
+        });
+        f.start();
+        f.setEditor(QStringLiteral("<HTML>\r\n<BODY>\r\ntop line\r\nかなのテキスト\r\n</BODY>\r\n</HTML>"));
+        f.trigger("Print");
+        QVERIFY(QFile::exists(pdf));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        qsizetype at = 0;
+        for (const char *piece : {"<HTML>", "<BODY>", "top line", "かなのテキスト", "</BODY>", "</HTML>"}) {
+            const qsizetype found = printed.indexOf(QString::fromUtf8(piece), at);
+            QVERIFY2(found >= at, piece);
+            at = found;
+        }
+        f.trigger("Print_Set");
+        QCOMPARE(f.printDialogs, 1);
+        // The toolbar's printer button prints too.
+        QFile::remove(pdf);
+        f.find<QToolBar>("Toolbar1")->actions().at(3)->trigger();
+        QVERIFY(QFile::exists(pdf));
+    }
+
+    void printingWithoutAPrinter()
+    {
+        AppFixture f;
+        platform::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
+        f.start();
+        f.setEditor(QStringLiteral("text"));
+        f.trigger("Print");
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(f.editorText(), QStringLiteral("text"));
+    }
+};
+
+TAGLOOM_TEST(FileCommandsTest)
+#include "tst_filecommands.moc"
