@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "documents/filecommands.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
 #include "platform/seams.h"
@@ -121,7 +122,7 @@ void Options::chooseFile()
         return;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Open;
-    request.filter = QStringLiteral("html(*.html,*.htm)|*.html;*.htm|css&js(*.css,*.js)|*.css;*.js|ﾃｷｽﾄ(*.txt)|*.txt|すべて(*.*)|*.*");
+    request.filter = documents::kDocumentFilter;
     request.filterIndex = 1;
     request.flags = 4096;
     const QString name = platform::fileDialog(this, request);

@@ -16,13 +16,14 @@ namespace {
 
 const QString kCaption = QStringLiteral("Tagloom");
 
-QString askSaveName(Main &frame)
+// The frame's file dialog with the document filter; it starts with the name of its last use.
+QString askFileName(Main &frame, platform::FileDialogRequest::Kind kind)
 {
     platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::Save;
+    request.kind = kind;
     request.filter = kDocumentFilter;
     request.filterIndex = 1;
-    request.flags = 2;
+    request.flags = kind == platform::FileDialogRequest::Save ? 2 : 4096;
     request.fileName = frame.lastDialogFileName;
     const QString name = platform::fileDialog(&frame, request);
     if (!name.isEmpty())
@@ -30,18 +31,14 @@ QString askSaveName(Main &frame)
     return name;
 }
 
+QString askSaveName(Main &frame)
+{
+    return askFileName(frame, platform::FileDialogRequest::Save);
+}
+
 QString askOpenName(Main &frame)
 {
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::Open;
-    request.filter = kDocumentFilter;
-    request.filterIndex = 1;
-    request.flags = 4096;
-    request.fileName = frame.lastDialogFileName;
-    const QString name = platform::fileDialog(&frame, request);
-    if (!name.isEmpty())
-        frame.lastDialogFileName = name;
-    return name;
+    return askFileName(frame, platform::FileDialogRequest::Open);
 }
 
 void setEditorText(Main &frame, const QString &text)
