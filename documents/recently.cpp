@@ -43,8 +43,8 @@ Recently::Recently(const QString &historyPath, QWidget *parent) : QWidget(parent
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A long path scrolls sideways rather than squeezing the date out of sight.
     ListView1->header()->setStretchLastSection(false);
-    ListView1->setColumnWidth(0, platform::twipsToPixels(4350));
-    ListView1->setColumnWidth(1, platform::twipsToPixels(1950));
+    ListView1->setColumnWidth(0, platform::twipsToPixels(4050));
+    ListView1->setColumnWidth(1, platform::twipsToPixels(2250));
 
     Command1 = makeButton(this, "Command1", QStringLiteral("開く"), 3660);
     Command2 = makeButton(this, "Command2", QStringLiteral("閉じる"), 5145);
