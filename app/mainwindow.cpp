@@ -11,6 +11,7 @@
 #include "documents/tl.h"
 #include "editor/browse.h"
 #include "editor/editcommands.h"
+#include "editor/preview.h"
 #include "editor/texthistory.h"
 #include "markup/htmlbar.h"
 #include "markup/tool.h"
@@ -97,6 +98,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
 
 Main::~Main()
 {
+    documents::setDropHandler({});
     delete HistoryManager;
 }
 
@@ -681,11 +683,6 @@ void Main::storePlacement()
     WriteLayoutSetting(QStringLiteral("MainState"), QString::number(windowStateCode(this)));
 }
 
-QString Main::previewFilePath()
-{
-    return QDir::current().filePath(QStringLiteral("Temp.htm"));
-}
-
 void Main::closeEvent(QCloseEvent *event)
 {
     storePlacement();
@@ -704,6 +701,6 @@ void Main::closeEvent(QCloseEvent *event)
         }
     }
     documents::RemoveDropHook();
-    QFile::remove(previewFilePath());
+    editor::deletePreviewFile();
     event->accept();
 }

@@ -105,8 +105,6 @@ public:
 
     // Shows "読み込み失敗" when result says the load failed.
     void reportLoad(int result);
-    // The preview file in the current directory.
-    static QString previewFilePath();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "documents/recentfiles.h"
 #include "documents/tl.h"
+#include "editor/preview.h"
 #include "platform/codec.h"
 #include "platform/cutatnul.h"
 #include "platform/safewrite.h"
@@ -114,7 +115,7 @@ SaveAnswer PromptSaveChanges(Main &frame, SaveQuestion variant)
     const SaveOutcome outcome = saveWithDialog(frame, variant == SaveQuestion::DroppedFile);
     if (outcome == SaveOutcome::DialogCancelled && variant == SaveQuestion::Closing) {
         // Not saved after all: the preview goes, the window and its text stay.
-        QFile::remove(Main::previewFilePath());
+        editor::deletePreviewFile();
         return SaveAnswer::Stop;
     }
     if (outcome != SaveOutcome::Saved)
