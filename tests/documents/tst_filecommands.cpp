@@ -1,3 +1,4 @@
+#include "documents/drophook.h"
 #include "documents/filecommands.h"
 #include "documents/recently.h"
 #include "documents/tl.h"
@@ -304,6 +305,26 @@ private slots:
         }
         QVERIFY(f.messages.isEmpty());
         QVERIFY(!QFile::exists(f.path("History.dat"))); // drops are not recorded
+    }
+
+    void dropHookResults()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        // The document window installed it when it loaded.
+        QVERIFY(!documents::InstallDropHook(m->browse()));
+        QVERIFY(documents::RemoveDropHook());
+        QVERIFY(!documents::RemoveDropHook());
+        // Without the hook a drop loads nothing.
+        f.writeFile("page.html", "<P>page</P>");
+        f.dropFiles({f.path("page.html")});
+        QVERIFY(!f.editorText().contains(QStringLiteral("<P>page</P>")));
+        QVERIFY(documents::InstallDropHook(m->browse()));
+        f.setEditor(QString());
+        TL::SendFalseFlag(f.editor());
+        QVERIFY(!documents::InstallDropHook(m->browse()));
+        f.dropFiles({f.path("page.html")});
+        QCOMPARE(f.editorText(), QStringLiteral("<P>page</P>"));
     }
 
     void dropOnAChangedDocument_data()
