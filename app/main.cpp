@@ -2,6 +2,7 @@
 #include "platform/codec.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QStringList>
 
 int main(int argc, char **argv)
@@ -12,6 +13,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tagloom"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tagloom"));
     platform::reloadAnsiCodec();
+    // A Japanese program: the embedded browser guesses a page's encoding from this locale.
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
     // The whole argument text is one path, as the program receives one text on Windows.
     QStringList args = QApplication::arguments();

@@ -16,7 +16,6 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QWidget>
-#include <cstdio>
 
 namespace editor {
 
@@ -78,7 +77,7 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    { fprintf(stderr, "INTERCEPT %s\n", qPrintable(info.requestUrl().toString()));
+    {
         if (isLocalUrl(info.requestUrl()))
             return;
         info.block(true);
@@ -150,6 +149,7 @@ void Preview::ensureView()
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     // Most documents carry no charset of their own; they are in the program's code page.
+    // Chromium still guesses first for a local file and falls back to this only when it cannot.
     settings->setDefaultTextEncoding(webEncodingName());
     view->setPage(page);
     m_view = view;
