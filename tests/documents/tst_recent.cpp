@@ -4,6 +4,7 @@
 #include "platform/flatlook.h"
 #include "platform/mdi.h"
 #include "platform/seams.h"
+#include "files.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -57,10 +58,7 @@ class RecentFilesTest : public QObject
     QString history() const { return dir.filePath(QStringLiteral("History.dat")); }
     QString write(const QString &name, const QByteArray &bytes)
     {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return file.fileName();
+        return testsupport::writeBytes(dir.filePath(name), bytes);
     }
 
 private slots:

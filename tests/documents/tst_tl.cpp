@@ -1,6 +1,7 @@
 #include "documents/tl.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
+#include "files.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -17,10 +18,7 @@ class DocumentLibraryTest : public QObject
     QTemporaryDir dir;
     QString write(const QString &name, const QByteArray &bytes)
     {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-        return file.fileName();
+        return testsupport::writeBytes(dir.filePath(name), bytes);
     }
 
 private slots:

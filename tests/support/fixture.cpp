@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "files.h"
 
 #include "editor/browse.h"
 #include "platform/codec.h"
@@ -106,10 +107,7 @@ AppFixture::~AppFixture()
 
 void AppFixture::writeFile(const QString &name, const QByteArray &bytes) const
 {
-    QFile file(path(name));
-    QDir().mkpath(QFileInfo(file.fileName()).absolutePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    writeBytes(path(name), bytes);
 }
 
 QByteArray AppFixture::readFile(const QString &name) const
