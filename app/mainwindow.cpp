@@ -92,6 +92,11 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     app::buildMenuBar(this);
     app::buildToolbar(this);
     app::buildStatusBar(this);
+    // Looked up once: every keystroke updates these.
+    m_undoAction = menuAction(QStringLiteral("Undo"));
+    m_redoAction = menuAction(QStringLiteral("Redo"));
+    for (int i = 0; i < 4; ++i)
+        m_panels[size_t(i)] = findChild<QLabel *>(QStringLiteral("Panel%1").arg(i + 1));
     Timer2->start();
     clockTick();
 }
@@ -149,7 +154,7 @@ QAction *Main::menuAction(const QString &name) const
 
 QLabel *Main::statusPanel(int number) const
 {
-    return findChild<QLabel *>(QStringLiteral("Panel%1").arg(number));
+    return number >= 1 && number <= 4 ? m_panels[size_t(number - 1)] : nullptr;
 }
 
 Browse *Main::browse() const { return m_browse.data(); }
@@ -334,8 +339,8 @@ void Main::Load(const QString &commandLine)
     state.ViewerImageName.clear();
     state.AddBrOnEnter = false;
     state.AddNbspOnSpace = false;
-    menuAction(QStringLiteral("Undo"))->setEnabled(false);
-    menuAction(QStringLiteral("Redo"))->setEnabled(false);
+    m_undoAction->setEnabled(false);
+    m_redoAction->setEnabled(false);
     state.AutosaveTicks = 0;
     m_optionsWindow->hide();
 
@@ -365,8 +370,8 @@ void Main::onEditorChanged(int lineCount, bool empty)
                                                         : QStringLiteral("文字行数：%1").arg(lineCount));
     if (QLabel *panel = statusPanel(2))
         panel->setText(QStringLiteral("%1行").arg(lineCount));
-    menuAction(QStringLiteral("Undo"))->setEnabled(true);
-    menuAction(QStringLiteral("Redo"))->setEnabled(true);
+    m_undoAction->setEnabled(true);
+    m_redoAction->setEnabled(true);
 }
 
 void Main::onFunctionKey(int key)

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QRect>
+#include <array>
 #include <memory>
 
 class QAction;
@@ -121,6 +122,9 @@ private:
     QSize m_outerSize{-1, -1};
     bool m_shownOnce = false;
     bool m_optionsShown = false;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    std::array<QLabel *, 4> m_panels{};
     QPointer<Recently> m_recently;
     std::unique_ptr<documents::PrintService> m_printService;
 
