@@ -1,14 +1,15 @@
 #include "mainwindow.h"
 
+#include "app/childwindows.h"
 #include "app/menus.h"
 #include "app/options.h"
+#include "app/optiontable.h"
 #include "app/settings.h"
-#include "documents/drophook.h"
+#include "documents/document.h"
 #include "documents/filecommands.h"
 #include "documents/printing.h"
 #include "documents/recentfiles.h"
 #include "documents/recently.h"
-#include "documents/tl.h"
 #include "editor/browse.h"
 #include "editor/editcommands.h"
 #include "editor/preview.h"
@@ -16,30 +17,31 @@
 #include "markup/htmlbar.h"
 #include "markup/tool.h"
 #include "markup/wordlist.h"
-#include "platform/closingform.h"
+#include "platform/actions.h"
 #include "platform/appdir.h"
 #include "platform/codec.h"
+#include "platform/geometry.h"
 #include "platform/keyboard.h"
-#include "platform/safewrite.h"
 #include "platform/mdi.h"
+#include "platform/safewrite.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QIcon>
-#include <QLabel>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 
@@ -48,14 +50,16 @@ using platform::twipsToPixels;
 
 namespace {
 
-int windowStateCode(const QWidget *w)
-{
-    if (w->isMinimized())
-        return 1;
-    if (w->isMaximized())
-        return 2;
-    return 0;
-}
+const QString kBrowse = QStringLiteral("Browse");
+const QString kTool = QStringLiteral("Tool");
+const QString kHTMLBar = QStringLiteral("HTMLBar");
+const QString kOptions = QStringLiteral("Options");
+const QString kRecently = QStringLiteral("Recently");
+
+// The frame's size when its stored placement cannot be read.
+constexpr int kDefaultFrameWidthTwips = 11330;
+constexpr int kDefaultFrameHeightTwips = 8200;
+constexpr QSize kMinimumFrame(320, 240);
 
 } // namespace
 
@@ -72,66 +76,216 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/new.svg")));
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Tagloom"));
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName(QStringLiteral("MDIClient"));
-    mdiArea->setBackground(palette().brush(QPalette::Dark)); // the application workspace colour
-    setCentralWidget(mdiArea);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
+    m_mdiArea->setBackground(palette().brush(QPalette::Dark)); // the application workspace colour
+    setCentralWidget(m_mdiArea);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &Main::autosaveTick);
-    connect(Timer2, &QTimer::timeout, this, &Main::clockTick);
+    m_autosaveTimer = new QTimer(this);
+    m_autosaveTimer->setObjectName(QStringLiteral("Timer1"));
+    m_autosaveTimer->setInterval(1000);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setObjectName(QStringLiteral("Timer2"));
+    m_clockTimer->setInterval(1000);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &Main::autosaveTick);
+    connect(m_clockTimer, &QTimer::timeout, this, &Main::clockTick);
+
+    m_document = new documents::Document(QStringLiteral("Tagloom"), this);
+    connect(m_document, &documents::Document::captionChanged, this, &QWidget::setWindowTitle);
+    // Commands that load a document bring its window back when it was closed.
+    m_document->setEditorProvider([this]() -> platform::TextBox * {
+        m_windows->show(kBrowse);
+        return editor();
+    });
 
     // Num Lock presses anywhere in the program keep the indicator right where the system can't tell.
     qApp->installEventFilter(this);
 
+    m_windows = new app::ChildWindows(m_mdiArea, this);
+    m_windows->onCreated = [this](const QString &name, QWidget *form) { windowCreated(name, form); };
+    m_actions = new platform::ActionCollection(this);
+    app::buildActions(this);
     app::buildMenuBar(this);
     app::buildToolbar(this);
     app::buildStatusBar(this);
+    registerChildWindows();
     // Looked up once: every keystroke updates these.
-    m_undoAction = menuAction(QStringLiteral("Undo"));
-    m_redoAction = menuAction(QStringLiteral("Redo"));
+    m_undoAction = m_actions->action(QStringLiteral("Undo"));
+    m_redoAction = m_actions->action(QStringLiteral("Redo"));
     for (int i = 0; i < 4; ++i)
         m_panels[size_t(i)] = findChild<QLabel *>(QStringLiteral("Panel%1").arg(i + 1));
-    Timer2->start();
+    setDocumentActionsEnabled(false);
+    m_clockTimer->start();
     clockTick();
 }
 
 Main::~Main()
 {
-    documents::setDropHandler({});
-    delete HistoryManager;
+    // The history watches the editor; it goes first.
+    m_history.reset();
 }
 
-Recently *Main::recently() const
+void Main::registerChildWindows()
 {
-    return m_recently.data();
-}
+    using platform::ChildKind;
+    app::ChildWindowSpec tool;
+    tool.name = kTool;
+    tool.create = [] { return new Tool; };
+    tool.kind = ChildKind::Tool;
+    tool.designTwips = QSize(Tool::kDesignWidthTwips, Tool::kDesignHeightTwips);
+    tool.defaultTwips = QRect(0, 0, 2100, 6450);
+    tool.leftKey = QStringLiteral("ToolLeft");
+    tool.topKey = QStringLiteral("ToolTop");
+    tool.showAction = QStringLiteral("Toolbar");
+    m_windows->add(tool);
 
-void Main::showRecently()
-{
-    if (m_recently) {
-        m_recently->parentWidget()->show();
-        m_recently->parentWidget()->raise();
-        return;
+    app::ChildWindowSpec bar;
+    bar.name = kHTMLBar;
+    bar.create = [] { return new HTMLBar; };
+    bar.kind = ChildKind::Tool;
+    bar.designTwips = QSize(HTMLBar::kDesignWidthTwips, HTMLBar::kDesignHeightTwips);
+    bar.defaultTwips = QRect(2100, 0, 9000, 2475);
+    bar.leftKey = QStringLiteral("HTMLLeft");
+    bar.topKey = QStringLiteral("HTMLTop");
+    bar.showAction = QStringLiteral("Tagbar");
+    m_windows->add(bar);
+
+    app::ChildWindowSpec browse;
+    browse.name = kBrowse;
+    browse.create = [this] { return createBrowse(); };
+    browse.kind = ChildKind::Document;
+    browse.defaultTwips = QRect(2100, 2475, 9000, 4350);
+    browse.leftKey = QStringLiteral("BrowseLeft");
+    browse.topKey = QStringLiteral("BrowseTop");
+    browse.widthKey = QStringLiteral("BrowseWidth");
+    browse.heightKey = QStringLiteral("BrowseHeight");
+    browse.stateKey = QStringLiteral("BrowseState");
+    browse.showAction = QStringLiteral("Browser");
+    m_windows->add(browse);
+
+    app::ChildWindowSpec recently;
+    recently.name = kRecently;
+    recently.create = [this] {
+        auto *dialog = new Recently(RecentFiles::historyFilePath(), this);
+        connect(dialog, &Recently::openRequested, this,
+                [this, dialog](const QString &path) { documents::openHistoryEntry(*m_document, dialog, path); });
+        return dialog;
+    };
+    recently.kind = ChildKind::Dialog;
+    recently.showAction = QStringLiteral("Recent");
+    m_windows->add(recently);
+
+    app::ChildWindowSpec options;
+    options.name = kOptions;
+    options.create = [this] {
+        auto *dialog = new Options;
+        connect(dialog, &Options::applyRequested, this, &Main::applyOptions);
+        return dialog;
+    };
+    options.kind = ChildKind::DialogNoBox;
+    options.showAction = QStringLiteral("Sub_Option");
+    options.recreate = false;
+    options.centreFirstShow = true;
+    m_windows->add(options);
+
+    // The menu item of a window shows it, at its default place where it has one.
+    for (const QString &name : m_windows->names()) {
+        const app::ChildWindowSpec *spec = m_windows->spec(name);
+        if (spec->showAction.isEmpty())
+            continue;
+        const bool atDefault = spec->defaultTwips.has_value();
+        m_actions->setCommand(spec->showAction, [this, name, atDefault] {
+            if (atDefault)
+                m_windows->showAtDefault(name);
+            else
+                m_windows->show(name);
+        });
     }
-    auto *dialog = new Recently(RecentFiles::historyFilePath(), this);
-    m_recently = dialog;
-    QMdiSubWindow *window = platform::addChildWindow(mdiArea, dialog, platform::ChildKind::Dialog);
-    connect(dialog, &Recently::openRequested, this, [this](const QString &path) { documents::openHistoryEntry(*this, path); });
-    window->show();
+}
+
+Browse *Main::createBrowse()
+{
+    auto *form = new Browse(&m_state);
+    connect(form, &Browse::lineCountChanged, this, &Main::onEditorChanged);
+    connect(form, &Browse::functionKeyReleased, this, &Main::onFunctionKey);
+    connect(form, &Browse::filesDropped, this,
+            [this](const QStringList &files) { documents::HandleDroppedFiles(*m_document, this, files); });
+    form->setCloseQuestion([this] { return documents::queryCloseDocument(*m_document, this); });
+    // The editor's context menu offers the program's own edit commands.
+    for (const char *name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "All_Choice"}) {
+        if (QAction *a = m_actions->action(QLatin1String(name)))
+            form->Text1->addAction(a);
+        if (!qstrcmp(name, "Redo") || !qstrcmp(name, "Delete")) {
+            auto *separator = new QAction(form->Text1);
+            separator->setSeparator(true);
+            form->Text1->addAction(separator);
+        }
+    }
+    form->Text1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A new document window takes the colours the options put into effect, nothing unapplied.
+    if (m_state.EditorBackColor)
+        form->Text1->setBackColor(platform::colorFromRgb(*m_state.EditorBackColor));
+    if (m_state.EditorTextColor)
+        form->Text1->setForeColor(platform::colorFromRgb(*m_state.EditorTextColor));
+    m_document->attachEditor(form->Text1);
+    if (m_history)
+        m_history->setTextBox(form->Text1);
+    connect(form, &QObject::destroyed, this, [this] { setDocumentActionsEnabled(false); });
+    return form;
+}
+
+void Main::windowCreated(const QString &name, QWidget *)
+{
+    if (name == kBrowse) {
+        setDocumentActionsEnabled(true);
+        if (platform::TextBox *e = editor())
+            writeLineCount(e->lineCount(), e->document()->isEmpty());
+    }
+    if (name == kTool)
+        if (platform::TextBox *e = editor())
+            writeLineCount(e->lineCount(), e->document()->isEmpty());
+    // A window created anew after start-up runs its load step; start-up runs them in its own order.
+    if (!m_started)
+        return;
+    if (name == kTool)
+        fillToolWindow();
+    else if (name == kHTMLBar)
+        loadUserTags();
+}
+
+// Commands that work on the document's text have nothing to act on while its window is closed.
+void Main::setDocumentActionsEnabled(bool open)
+{
+    for (const char *name : {"SaveAttachment", "Save", "Print", "Preview"})
+        if (QAction *a = m_actions->action(QLatin1String(name)))
+            a->setEnabled(open);
+}
+
+Browse *Main::browse() const { return m_windows->form<Browse>(kBrowse); }
+Tool *Main::tool() const { return m_windows->form<Tool>(kTool); }
+HTMLBar *Main::htmlBar() const { return m_windows->form<HTMLBar>(kHTMLBar); }
+Options *Main::options() const { return m_windows->form<Options>(kOptions); }
+Recently *Main::recently() const { return m_windows->form<Recently>(kRecently); }
+
+platform::TextBox *Main::editor() const
+{
+    Browse *b = browse();
+    return b ? b->Text1 : nullptr;
+}
+
+QLabel *Main::statusPanel(int number) const
+{
+    return number >= 1 && number <= 4 ? m_panels[size_t(number - 1)] : nullptr;
 }
 
 void Main::print()
 {
+    platform::TextBox *e = editor();
+    if (!e)
+        return;
     if (!m_printService)
         m_printService = std::make_unique<documents::PrintService>();
-    platform::TextBox *e = editor();
-    m_printService->Print(this, e ? e->text() : QString());
+    m_printService->Print(this, e->text());
 }
 
 void Main::printerSetup()
@@ -143,128 +297,31 @@ void Main::printerSetup()
 
 void Main::openPreviewExternally()
 {
-    if (m_browse)
-        m_browse->OpenPreviewExternally(this);
-}
-
-QAction *Main::menuAction(const QString &name) const
-{
-    return findChild<QAction *>(name);
-}
-
-QLabel *Main::statusPanel(int number) const
-{
-    return number >= 1 && number <= 4 ? m_panels[size_t(number - 1)] : nullptr;
-}
-
-Browse *Main::browse() const { return m_browse.data(); }
-Tool *Main::tool() const { return m_tool.data(); }
-HTMLBar *Main::htmlBar() const { return m_htmlBar.data(); }
-
-platform::TextBox *Main::editor() const
-{
-    return m_browse ? m_browse->Text1 : nullptr;
-}
-
-Browse *Main::ensureBrowse()
-{
-    if (m_browse)
-        return m_browse;
-    auto *form = new Browse(&state);
-    m_browse = form;
-    m_browseWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Document);
-    connect(form, &Browse::lineCountChanged, this, &Main::onEditorChanged);
-    connect(form, &Browse::functionKeyReleased, this, &Main::onFunctionKey);
-    form->setCloseQuestion([this] { return documents::queryCloseDocument(*this); });
-    documents::setDropHandler([this](const QStringList &files) { documents::HandleDroppedFiles(*this, files); });
-    // The editor's context menu offers the program's own edit commands.
-    for (const char *name : {"Undo", "Redo", "Line3", "Cut", "Copy", "Paste", "Delete", "Line4", "All_Choice"})
-        if (QAction *a = menuAction(QLatin1String(name)))
-            form->Text1->addAction(a);
-    form->Text1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    // A new document window gets the colours the options give.
-    if (m_options) {
-        if (m_options->check(6)->isChecked())
-            form->Text1->setBackColor(platform::colorFromRgb(m_options->ChosenBackColor));
-        if (m_options->check(7)->isChecked())
-            form->Text1->setForeColor(platform::colorFromRgb(m_options->ChosenTextColor));
-    }
-    if (HistoryManager)
-        HistoryManager->setTextBox(form->Text1);
-    return form;
-}
-
-Tool *Main::ensureTool()
-{
-    if (m_tool)
-        return m_tool;
-    auto *form = new Tool;
-    m_tool = form;
-    m_toolWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Tool);
-    platform::setWindowWidthTwips(m_toolWindow, Tool::kDesignWidthTwips);
-    platform::setWindowHeightTwips(m_toolWindow, Tool::kDesignHeightTwips);
-    return form;
-}
-
-HTMLBar *Main::ensureHTMLBar()
-{
-    if (m_htmlBar)
-        return m_htmlBar;
-    auto *form = new HTMLBar;
-    m_htmlBar = form;
-    m_htmlBarWindow = platform::addChildWindow(mdiArea, form, platform::ChildKind::Tool);
-    platform::setWindowWidthTwips(m_htmlBarWindow, HTMLBar::kDesignWidthTwips);
-    platform::setWindowHeightTwips(m_htmlBarWindow, HTMLBar::kDesignHeightTwips);
-    return form;
-}
-
-void Main::reportLoad(int result)
-{
-    if (result == 1)
-        platform::messageBox(this, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
+    if (Browse *b = browse())
+        b->OpenPreviewExternally(this);
 }
 
 void Main::Load(const QString &commandLine)
 {
-    // 1. The document window first, then the file named on the command line.
-    ensureBrowse();
-    if (!commandLine.isEmpty()) {
-        state.CurrentFilePath = commandLine;
-        reportLoad(TL::OpenMyFiles(this, editor(), state.CurrentFilePath));
-    }
+    // The document window first, then the file named on the command line.
+    m_windows->ensure(kBrowse);
+    if (!commandLine.isEmpty())
+        documents::loadDocument(*m_document, this, commandLine);
 
-    // 2, 3. Default places, then show.
-    ensureTool();
-    ensureHTMLBar();
+    m_windows->ensure(kTool);
+    m_windows->ensure(kHTMLBar);
     ApplyDefaultChildLayout();
-    m_browseWindow->show();
-    m_toolWindow->show();
-    m_htmlBarWindow->show();
+    for (const QString &name : {kBrowse, kTool, kHTMLBar})
+        m_windows->window(name)->show();
 
-    // 4. The options dialog exists from now on, hidden, so that its controls can be set.
-    m_options = new Options;
-    m_optionsWindow = platform::addChildWindow(mdiArea, m_options, platform::ChildKind::DialogNoBox);
-    connect(m_options, &Options::applyRequested, this, &Main::applyOptions);
-    m_optionsWindow->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_optionsWindow->show();
+    // The options dialog exists from now on, hidden, so that its controls can be set.
+    m_windows->ensure(kOptions);
+    m_windows->window(kOptions)->show();
 
-    // 5. User tags.
-    for (int n = 1; n <= 12; ++n)
-        LoadUserTagCaption(QStringLiteral("Tag%1").arg(n), n);
+    loadUserTags();
 
-    // 6. Placement. A failed read applies the default layout, and the 0 it yields is assigned all the same.
-    platform::setWindowLeftTwips(m_toolWindow, ReadLayoutSetting(QStringLiteral("ToolLeft")));
-    platform::setWindowTopTwips(m_toolWindow, ReadLayoutSetting(QStringLiteral("ToolTop")));
-    platform::setWindowLeftTwips(m_htmlBarWindow, ReadLayoutSetting(QStringLiteral("HTMLLeft")));
-    platform::setWindowTopTwips(m_htmlBarWindow, ReadLayoutSetting(QStringLiteral("HTMLTop")));
-    platform::setWindowLeftTwips(m_browseWindow, ReadLayoutSetting(QStringLiteral("BrowseLeft")));
-    platform::setWindowTopTwips(m_browseWindow, ReadLayoutSetting(QStringLiteral("BrowseTop")));
-    platform::setWindowWidthTwips(m_browseWindow, ReadLayoutSetting(QStringLiteral("BrowseWidth")));
-    platform::setWindowHeightTwips(m_browseWindow, ReadLayoutSetting(QStringLiteral("BrowseHeight")));
-    if (ReadLayoutSetting(QStringLiteral("BrowseState")) == 2)
-        m_browseWindow->showMaximized();
-    else
-        m_browseWindow->showNormal();
+    // A failed read applies the default layout, and the 0 it yields is assigned all the same.
+    m_windows->readPlacement([this](const QString &key) { return int(ReadLayoutSetting(key)); });
     setFrameLeftTwips(ReadLayoutSetting(QStringLiteral("MainLeft")));
     setFrameTopTwips(ReadLayoutSetting(QStringLiteral("MainTop")));
     setFrameWidthTwips(ReadLayoutSetting(QStringLiteral("MainWidth")));
@@ -276,100 +333,65 @@ void Main::Load(const QString &commandLine)
     else
         setWindowState(Qt::WindowNoState);
 
-    // 7. Options.
-    Options *o = m_options;
-    if (settings::isExactlyOne(ReadOptionSetting(QStringLiteral("AutoSave")))) {
-        Timer1->start();
-        o->check(1)->setChecked(true);
-    } else {
-        Timer1->stop();
-    }
-    if (settings::isExactlyOne(ReadOptionSetting(QStringLiteral("AutoSaveSound")))) {
-        state.BeepOnAutosave = true;
-        o->check(2)->setChecked(true);
-    } else {
-        state.BeepOnAutosave = false;
-    }
-    if (settings::isNumberOne(ReadOptionSetting(QStringLiteral("OpenFile")))) {
-        o->check(3)->setChecked(true);
-        const QString path = ReadOptionSetting(QStringLiteral("FilePath"));
-        o->Text1->setText(path);
-        state.CurrentFilePath = path;
-        reportLoad(TL::OpenMyFiles(this, editor(), state.CurrentFilePath));
-    }
-    if (settings::isNumberOne(ReadOptionSetting(QStringLiteral("HTMLDemo")))) {
-        platform::setWindowHeightTwips(m_htmlBarWindow, 2000);
-        o->check(4)->setChecked(true);
-    } else {
-        platform::setWindowHeightTwips(m_htmlBarWindow, 2520);
-    }
-    if (settings::isNumberOne(ReadOptionSetting(QStringLiteral("EndExc")))) {
-        state.WarnOnExit = true;
-        o->check(5)->setChecked(true);
-    } else {
-        state.WarnOnExit = false;
-    }
-    if (settings::isNumberOne(ReadOptionSetting(QStringLiteral("BackColor")))) {
-        const quint32 rgb = settings::parseColorValue(ReadOptionSetting(QStringLiteral("ColorValueB")));
-        o->setChosenBackColor(rgb);
-        editor()->setBackColor(platform::colorFromRgb(rgb));
-        o->check(6)->setChecked(true);
-    } else {
-        o->setChosenBackColor(0xFFFFFF);
-    }
-    if (settings::isNumberOne(ReadOptionSetting(QStringLiteral("FontColor")))) {
-        const quint32 rgb = settings::parseColorValue(ReadOptionSetting(QStringLiteral("ColorValueF")));
-        o->setChosenTextColor(rgb);
-        editor()->setForeColor(platform::colorFromRgb(rgb));
-        o->check(7)->setChecked(true);
-    } else {
-        o->setChosenTextColor(0);
-    }
-    bool *keyFlags[] = {&state.KeyBEnabled, &state.KeyIEnabled, &state.KeyUEnabled,
-                        &state.KeyPEnabled, &state.KeyAEnabled, &state.KeyTEnabled};
-    const char *keyNames[] = {"KeyB", "KeyI", "KeyU", "KeyP", "KeyA", "KeyT"};
-    for (int i = 0; i < 6; ++i) {
-        const bool on = settings::isNumberOne(ReadOptionSetting(QLatin1String(keyNames[i])));
-        *keyFlags[i] = on;
-        if (on)
-            o->check(8 + i)->setChecked(true);
+    Options *o = options();
+    for (const app::OptionRow &row : app::optionRows()) {
+        const bool on = row.isOn(ReadOptionSetting(QLatin1String(row.key)));
+        if (on) {
+            o->check(row.check)->setChecked(true);
+            if (row.readValue)
+                row.readValue(*this, ReadOptionSetting(QLatin1String(row.valueKey)));
+        }
+        row.take(*this, on, true);
     }
 
-    // 8. Reset.
-    state.ViewerImageName.clear();
-    state.AddBrOnEnter = false;
-    state.AddNbspOnSpace = false;
+    m_state.ViewerImageName.clear();
+    m_state.AddBrOnEnter = false;
+    m_state.AddNbspOnSpace = false;
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
-    state.AutosaveTicks = 0;
-    m_optionsWindow->hide();
+    m_state.AutosaveTicks = 0;
+    m_windows->window(kOptions)->hide();
 
-    // 9. Word lists of the palette.
-    markup::LoadWordList(m_tool->Combo1, QStringLiteral("\\Text\\Face.txt"));
-    QCoreApplication::processEvents();
-    markup::LoadWordList(m_tool->Combo4, QStringLiteral("\\Text\\Color.txt"));
-    QCoreApplication::processEvents();
-    markup::LoadWordList(m_tool->Combo2, QStringLiteral("\\Text\\Font.txt"));
+    // Paints and timers may run in between; input waits until start-up is complete.
+    Tool *t = tool();
+    markup::LoadWordList(t->Combo1, QStringLiteral("\\Text\\Face.txt"));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    markup::LoadWordList(t->Combo4, QStringLiteral("\\Text\\Color.txt"));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
 
-    // 10. From here on every change of the editor is an undo step; the loaded document is not.
-    HistoryManager = new clsTextHistoryMng;
-    HistoryManager->setTextBox(editor());
+    // From here on every change of the editor is an undo step; the loaded document is not.
+    m_history = std::make_unique<clsTextHistoryMng>();
+    m_history->setTextBox(editor());
+    m_started = true;
 }
 
 void Main::fillToolWindow()
 {
-    markup::LoadWordList(m_tool->Combo1, QStringLiteral("\\Text\\Face.txt"));
-    markup::LoadWordList(m_tool->Combo4, QStringLiteral("\\Text\\Color.txt"));
-    markup::LoadWordList(m_tool->Combo2, QStringLiteral("\\Text\\Font.txt"));
+    Tool *t = tool();
+    markup::LoadWordList(t->Combo1, QStringLiteral("\\Text\\Face.txt"));
+    markup::LoadWordList(t->Combo4, QStringLiteral("\\Text\\Color.txt"));
+    markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
+}
+
+void Main::loadUserTags()
+{
+    for (int n = 1; n <= 12; ++n)
+        LoadUserTagCaption(QStringLiteral("Tag%1").arg(n), n);
+}
+
+void Main::writeLineCount(int lineCount, bool empty)
+{
+    if (Tool *t = tool())
+        t->Label1->setText(empty && lineCount == 1 ? QStringLiteral("文字行数：0")
+                                                   : QStringLiteral("文字行数：%1").arg(lineCount));
+    if (QLabel *panel = statusPanel(2))
+        panel->setText(QStringLiteral("%1行").arg(lineCount));
 }
 
 void Main::onEditorChanged(int lineCount, bool empty)
 {
-    if (m_tool)
-        m_tool->Label1->setText(empty && lineCount == 1 ? QStringLiteral("文字行数：0")
-                                                        : QStringLiteral("文字行数：%1").arg(lineCount));
-    if (QLabel *panel = statusPanel(2))
-        panel->setText(QStringLiteral("%1行").arg(lineCount));
+    writeLineCount(lineCount, empty);
     m_undoAction->setEnabled(true);
     m_redoAction->setEnabled(true);
 }
@@ -381,65 +403,37 @@ void Main::onFunctionKey(int key)
     case Qt::Key_F4: editor::MoveCaretToEnd(editor()); break;
     case Qt::Key_F10: ApplyDefaultChildLayout(); break;
     case Qt::Key_F1:
-        if (m_browse)
-            m_browse->RefreshPreview();
+        if (Browse *b = browse())
+            b->RefreshPreview();
         break;
     case Qt::Key_F2:
-        if (m_browse)
-            m_browse->OpenPreviewExternally(m_browse);
+        if (Browse *b = browse())
+            b->OpenPreviewExternally(b);
         break;
-    case Qt::Key_F6: documents::overwriteSave(*this); break;
+    case Qt::Key_F6: documents::overwriteSave(*m_document, this); break;
     default: break;
     }
 }
 
 void Main::commandUndo()
 {
-    if (HistoryManager)
-        HistoryManager->Undo();
+    if (m_history)
+        m_history->Undo();
     if (platform::TextBox *e = editor())
         e->setFocus(Qt::OtherFocusReason);
 }
 
 void Main::commandRedo()
 {
-    if (HistoryManager)
-        HistoryManager->Redo();
+    if (m_history)
+        m_history->Redo();
     if (platform::TextBox *e = editor())
         e->setFocus(Qt::OtherFocusReason);
 }
 
-void Main::showToolWindowAtDefault()
-{
-    const bool created = !m_tool;
-    ensureTool();
-    if (created)
-        fillToolWindow();
-    m_toolWindow->show();
-    platform::moveWindow(m_toolWindow, 0, 0, 140, 430);
-}
-
-void Main::showHTMLBarAtDefault()
-{
-    const bool created = !m_htmlBar;
-    ensureHTMLBar();
-    if (created)
-        for (int n = 1; n <= 12; ++n)
-            LoadUserTagCaption(QStringLiteral("Tag%1").arg(n), n);
-    m_htmlBarWindow->show();
-    platform::moveWindow(m_htmlBarWindow, 140, 0, 600, 165);
-}
-
-void Main::showBrowseAtDefault()
-{
-    ensureBrowse();
-    m_browseWindow->show();
-    platform::moveWindow(m_browseWindow, 140, 165, 600, 290);
-}
-
 void Main::toggleTopWindow()
 {
-    QAction *item = menuAction(QStringLiteral("Top_Window"));
+    QAction *item = m_actions->action(QStringLiteral("Top_Window"));
     // The check mark follows the item's own state; triggering already flipped it.
     const bool onTop = item->isChecked();
     const bool wasVisible = isVisible();
@@ -448,85 +442,47 @@ void Main::toggleTopWindow()
         show();
 }
 
-void Main::showOptions()
-{
-    if (!m_optionsShown) {
-        // The first time, in the middle of the frame.
-        m_optionsShown = true;
-        const QSize area = mdiArea->viewport()->size();
-        const QSize size = m_optionsWindow->size();
-        m_optionsWindow->move(qMax(0, (area.width() - size.width()) / 2), qMax(0, (area.height() - size.height()) / 2));
-    }
-    m_optionsWindow->show();
-    m_optionsWindow->raise();
-    mdiArea->setActiveSubWindow(m_optionsWindow);
-}
-
 void Main::applyOptions()
 {
-    Options *o = m_options;
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    const bool autosave = o->check(1)->isChecked();
-    WriteOptionSetting(QStringLiteral("AutoSave"), flag(autosave));
-    if (autosave)
-        Timer1->start();
-    else
-        Timer1->stop();
-    WriteOptionSetting(QStringLiteral("AutoSaveSound"), flag(o->check(2)->isChecked()));
-    state.BeepOnAutosave = o->check(2)->isChecked();
-    if (o->check(3)->isChecked()) {
-        WriteOptionSetting(QStringLiteral("OpenFile"), QStringLiteral("1"));
-        WriteOptionSetting(QStringLiteral("FilePath"), o->Text1->text());
-    } else {
-        WriteOptionSetting(QStringLiteral("OpenFile"), QStringLiteral("0"));
+    Options *o = options();
+    for (const app::OptionRow &row : app::optionRows()) {
+        const bool on = o->check(row.check)->isChecked();
+        WriteOptionSetting(QLatin1String(row.key), on ? QStringLiteral("1") : QStringLiteral("0"));
+        if (on && row.valueToStore)
+            WriteOptionSetting(QLatin1String(row.valueKey), row.valueToStore(*this));
+        row.take(*this, on, false);
     }
-    WriteOptionSetting(QStringLiteral("HTMLDemo"), flag(o->check(4)->isChecked()));
-    if (m_htmlBarWindow)
-        platform::setWindowHeightTwips(m_htmlBarWindow, o->check(4)->isChecked() ? 2000 : 2520);
-    WriteOptionSetting(QStringLiteral("EndExc"), flag(o->check(5)->isChecked()));
-    state.WarnOnExit = o->check(5)->isChecked();
-    platform::TextBox *e = editor();
-    if (o->check(6)->isChecked()) {
-        WriteOptionSetting(QStringLiteral("BackColor"), QStringLiteral("1"));
-        WriteOptionSetting(QStringLiteral("ColorValueB"), QString::number(o->ChosenBackColor));
-        if (e)
-            e->setBackColor(platform::colorFromRgb(o->ChosenBackColor));
-    } else {
-        WriteOptionSetting(QStringLiteral("BackColor"), QStringLiteral("0"));
-        if (e)
-            e->setBackColor(Qt::white);
+}
+
+void Main::setEditorColors(std::optional<quint32> back, std::optional<quint32> text)
+{
+    m_state.EditorBackColor = back;
+    m_state.EditorTextColor = text;
+    if (platform::TextBox *e = editor()) {
+        if (back)
+            e->setBackColor(platform::colorFromRgb(*back));
+        if (text)
+            e->setForeColor(platform::colorFromRgb(*text));
     }
-    if (o->check(7)->isChecked()) {
-        WriteOptionSetting(QStringLiteral("FontColor"), QStringLiteral("1"));
-        WriteOptionSetting(QStringLiteral("ColorValueF"), QString::number(o->ChosenTextColor));
-        if (e)
-            e->setForeColor(platform::colorFromRgb(o->ChosenTextColor));
-    } else {
-        WriteOptionSetting(QStringLiteral("FontColor"), QStringLiteral("0"));
-        if (e)
-            e->setForeColor(Qt::black);
-    }
-    bool *keyFlags[] = {&state.KeyBEnabled, &state.KeyIEnabled, &state.KeyUEnabled,
-                        &state.KeyPEnabled, &state.KeyAEnabled, &state.KeyTEnabled};
-    const char *keyNames[] = {"KeyB", "KeyI", "KeyU", "KeyP", "KeyA", "KeyT"};
-    for (int i = 0; i < 6; ++i) {
-        const bool on = o->check(8 + i)->isChecked();
-        WriteOptionSetting(QLatin1String(keyNames[i]), flag(on));
-        *keyFlags[i] = on;
-    }
+}
+
+void Main::setHTMLBarHeightTwips(int twips)
+{
+    if (QMdiSubWindow *w = m_windows->window(kHTMLBar))
+        platform::setWindowHeightTwips(w, twips);
 }
 
 void Main::autosaveTick()
 {
-    state.AutosaveTicks = qint16(state.AutosaveTicks + 1);
-    if (state.AutosaveTicks < 100)
+    m_state.AutosaveTicks = qint16(m_state.AutosaveTicks + 1);
+    if (m_state.AutosaveTicks < 100)
         return;
-    state.AutosaveTicks = 0;
+    m_state.AutosaveTicks = 0;
     if (platform::TextBox *e = editor()) {
         // A backup that cannot be written is skipped quietly; the old one stays as it was.
         platform::writeFileSafely(platform::appFile(QStringLiteral("BackUp.bak")), platform::toAnsi(e->text()));
     }
-    if (state.BeepOnAutosave)
+    if (m_state.BeepOnAutosave)
         platform::beep();
 }
 
@@ -545,8 +501,8 @@ qint16 Main::ReadLayoutSetting(const QString &key)
     if (value)
         return *value;
     ApplyDefaultChildLayout();
-    setFrameHeightTwips(8200);
-    setFrameWidthTwips(11330);
+    setFrameHeightTwips(kDefaultFrameHeightTwips);
+    setFrameWidthTwips(kDefaultFrameWidthTwips);
     return 0;
 }
 
@@ -558,8 +514,8 @@ QString Main::ReadOptionSetting(const QString &key)
 void Main::LoadUserTagCaption(const QString &key, int slot)
 {
     const QString caption = settings::readValue(QLatin1String(settings::kTagSection), key);
-    HTMLBar *bar = ensureHTMLBar();
-    if (QPushButton *button = bar->userTagButton(slot))
+    auto *bar = qobject_cast<HTMLBar *>(m_windows->ensure(kHTMLBar));
+    if (QPushButton *button = bar ? bar->userTagButton(slot) : nullptr)
         button->setText(caption);
 }
 
@@ -575,9 +531,7 @@ void Main::WriteOptionSetting(const QString &key, const QString &value)
 
 void Main::ApplyDefaultChildLayout()
 {
-    platform::moveWindow(m_toolWindow, 0, 0, 140, 430);
-    platform::moveWindow(m_htmlBarWindow, 140, 0, 600, 165);
-    platform::moveWindow(m_browseWindow, 140, 165, 600, 290);
+    m_windows->applyDefaultLayout();
 }
 
 QRect Main::frameTwips() const
@@ -617,28 +571,34 @@ void Main::setFrameHeightTwips(int twips)
     resize(width(), qMax(0, m_outerSize.height() - frameBorder().height()));
 }
 
+void Main::pullFrameIntoView()
+{
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s || windowState() != Qt::WindowNoState)
+        return;
+    const QRect now = frameGeometry();
+    const QRect reachable = platform::reachableRect(now, s->availableGeometry(), kMinimumFrame);
+    if (reachable == now)
+        return;
+    const QSize border = frameBorder();
+    resize(qMax(0, reachable.width() - border.width()), qMax(0, reachable.height() - border.height()));
+    move(reachable.topLeft());
+}
+
 void Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
     // The frame's borders are known only once it is on screen; the stored size is the outer one.
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        if (m_outerSize.isValid() && windowState() == Qt::WindowNoState)
-            resize(qMax(0, m_outerSize.width() - frameBorder().width()),
-                   qMax(0, m_outerSize.height() - frameBorder().height()));
-    }
-}
-
-void Main::rememberPlacement()
-{
-    if (m_browseWindow) {
-        m_lastBrowseTwips = platform::windowTwips(m_browseWindow);
-        m_lastBrowseState = windowStateCode(m_browseWindow);
-    }
-    if (m_toolWindow)
-        m_lastToolTwips = platform::windowTwips(m_toolWindow);
-    if (m_htmlBarWindow)
-        m_lastHTMLBarTwips = platform::windowTwips(m_htmlBarWindow);
+    if (m_outerSize.isValid() && windowState() == Qt::WindowNoState)
+        resize(qMax(0, m_outerSize.width() - frameBorder().width()),
+               qMax(0, m_outerSize.height() - frameBorder().height()));
+    // A stored placement the user could not reach comes back into view; the settings keep
+    // what was read until the close stores where the windows really are.
+    pullFrameIntoView();
+    QTimer::singleShot(0, this, [this] { m_windows->pullIntoView(); });
 }
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
@@ -651,61 +611,36 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
         if (QLabel *panel = statusPanel(3))
             panel->setText(platform::numLockOn() ? QStringLiteral("NUM") : QString());
     }
-    if (watched != m_browseWindow.data() && watched != m_toolWindow.data() && watched != m_htmlBarWindow.data())
-        return QMainWindow::eventFilter(watched, event);
-    // Keep the last placement of the child windows, so a closed one is still stored.
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::WindowStateChange:
-    case QEvent::Hide:
-        rememberPlacement();
-        break;
-    default:
-        break;
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void Main::storePlacement()
 {
-    // A closed window is stored where it was last seen.
-    rememberPlacement();
+    m_windows->storePlacement([this](const QString &key, const QString &value) { WriteLayoutSetting(key, value); });
     const QRect frame = frameTwips();
-    const std::pair<const char *, double> values[] = {
-        {"ToolLeft", m_lastToolTwips.x()},         {"ToolTop", m_lastToolTwips.y()},
-        {"HTMLLeft", m_lastHTMLBarTwips.x()},      {"HTMLTop", m_lastHTMLBarTwips.y()},
-        {"BrowseLeft", m_lastBrowseTwips.x()},     {"BrowseTop", m_lastBrowseTwips.y()},
-        {"BrowseWidth", m_lastBrowseTwips.width()}, {"BrowseHeight", m_lastBrowseTwips.height()},
-    };
-    for (const auto &[key, twips] : values)
-        WriteLayoutSetting(QLatin1String(key), settings::layoutText(twips));
-    WriteLayoutSetting(QStringLiteral("BrowseState"), QString::number(m_lastBrowseState));
     WriteLayoutSetting(QStringLiteral("MainLeft"), settings::layoutText(frame.x()));
     WriteLayoutSetting(QStringLiteral("MainTop"), settings::layoutText(frame.y()));
     WriteLayoutSetting(QStringLiteral("MainWidth"), settings::layoutText(frame.width()));
     WriteLayoutSetting(QStringLiteral("MainHeight"), settings::layoutText(frame.height()));
-    WriteLayoutSetting(QStringLiteral("MainState"), QString::number(windowStateCode(this)));
+    WriteLayoutSetting(QStringLiteral("MainState"), QString::number(app::windowStateCode(this)));
 }
 
 void Main::closeEvent(QCloseEvent *event)
 {
     storePlacement();
-    if (state.WarnOnExit &&
+    if (m_state.WarnOnExit &&
         platform::messageBox(this, QStringLiteral("終了しますか？"), platform::MsgIcon::Question,
                              platform::MsgButtons::OkCancel) != platform::MsgResult::Ok) {
         event->ignore();
         return;
     }
     // Every open child window may still refuse.
-    const QList<QMdiSubWindow *> windows = mdiArea->subWindowList();
-    for (QMdiSubWindow *window : windows) {
-        if (auto *form = dynamic_cast<platform::ClosingForm *>(window->widget()); form && !form->queryUnload()) {
-            event->ignore();
-            return;
-        }
+    if (!m_windows->queryClose()) {
+        event->ignore();
+        return;
     }
-    documents::RemoveDropHook();
+    if (Browse *b = browse())
+        b->RemoveDropHook();
     editor::deletePreviewFile();
     event->accept();
 }

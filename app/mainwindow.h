@@ -2,31 +2,34 @@
 #include "app/programstate.h"
 
 #include <QMainWindow>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QRect>
 #include <array>
 #include <memory>
+#include <optional>
 
-class QAction;
-class QLabel;
-class QMdiArea;
-class clsTextHistoryMng;
-class Recently;
-namespace documents {
-class PrintService;
-}
-class QMdiSubWindow;
-class QTimer;
 class Browse;
 class HTMLBar;
 class Options;
+class QLabel;
+class QMdiArea;
+class QTimer;
+class Recently;
 class Tool;
+class clsTextHistoryMng;
+namespace app {
+class ChildWindows;
+}
+namespace documents {
+class Document;
+class PrintService;
+}
 namespace platform {
+class ActionCollection;
 class TextBox;
 }
 
-// The frame: parent of every other window, owner of the program-wide values.
+// The frame: parent of every other window, owner of the program-wide values, the document,
+// the commands and the registry of child windows.
 class Main : public QMainWindow
 {
     Q_OBJECT
@@ -37,28 +40,25 @@ public:
     // Start-up; commandLine is the whole argument text (a path, or empty).
     void Load(const QString &commandLine);
 
-    ProgramState state;
+    ProgramState &state() { return m_state; }
+    const ProgramState &state() const { return m_state; }
+    documents::Document &document() const { return *m_document; }
+    platform::ActionCollection &actions() const { return *m_actions; }
+    app::ChildWindows &windows() const { return *m_windows; }
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    QTimer *autosaveTimer() const { return m_autosaveTimer; }
+    // The one undo manager; nullptr until the end of start-up.
+    clsTextHistoryMng *history() const { return m_history.get(); }
 
-    QMdiArea *mdiArea = nullptr;
-    QTimer *Timer1 = nullptr; // autosave
-    QTimer *Timer2 = nullptr; // clock
-
+    // The forms the frame talks to, nullptr while their windows are closed.
     Browse *browse() const;
     Tool *tool() const;
     HTMLBar *htmlBar() const;
-    Options *options() const { return m_options; }
-    QMdiSubWindow *browseWindow() const { return m_browseWindow; }
-    QMdiSubWindow *toolWindow() const { return m_toolWindow; }
-    QMdiSubWindow *htmlBarWindow() const { return m_htmlBarWindow; }
-    QMdiSubWindow *optionsWindow() const { return m_optionsWindow; }
-
-    // The editor of the document window, or nullptr while that window is closed.
+    Options *options() const;
+    Recently *recently() const;
+    // The editor of the document window.
     platform::TextBox *editor() const;
-
-    // Created anew when closed; the window's own load step runs then.
-    Browse *ensureBrowse();
-    Tool *ensureTool();
-    HTMLBar *ensureHTMLBar();
+    QLabel *statusPanel(int number) const;
 
     // Settings file readers and writers.
     qint16 ReadLayoutSetting(const QString &key);
@@ -67,45 +67,23 @@ public:
     void WriteLayoutSetting(const QString &key, const QString &value);
     void WriteOptionSetting(const QString &key, const QString &value);
     void ApplyDefaultChildLayout();
-
-    // The frame's Left/Top/Width/Height in twips (the outer rectangle).
-    QRect frameTwips() const;
-    void setFrameLeftTwips(int twips);
-    void setFrameTopTwips(int twips);
-    void setFrameWidthTwips(int twips);
-    void setFrameHeightTwips(int twips);
-
-    // Writes the 14 placement keys.
+    // Writes the placement keys of the child windows and the frame.
     void storePlacement();
-
-    // The file name the file dialogs start with: the one of their last use.
-    QString lastDialogFileName;
-
-    // The one undo manager, attached at the end of start-up.
-    clsTextHistoryMng *HistoryManager = nullptr;
-
-    QAction *menuAction(const QString &name) const;
-    QLabel *statusPanel(int number) const;
 
     // Frame commands.
     void commandUndo();
     void commandRedo();
-    void showToolWindowAtDefault();
-    void showHTMLBarAtDefault();
-    void showBrowseAtDefault();
     void toggleTopWindow();
-    void showOptions();
     void applyOptions();
     void autosaveTick();
     void clockTick();
-    void showRecently();
-    Recently *recently() const;
     void print();
     void printerSetup();
     void openPreviewExternally();
 
-    // Shows "読み込み失敗" when result says the load failed.
-    void reportLoad(int result);
+    // The editor colours Apply put into effect; a new document window takes them.
+    void setEditorColors(std::optional<quint32> back, std::optional<quint32> text);
+    void setHTMLBarHeightTwips(int twips);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -113,32 +91,38 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void rememberPlacement();
+    void registerChildWindows();
+    Browse *createBrowse();
+    void windowCreated(const QString &name, QWidget *form);
     void onEditorChanged(int lineCount, bool empty);
+    void writeLineCount(int lineCount, bool empty);
     void onFunctionKey(int key);
     void fillToolWindow();
-    QSize frameBorder() const;
+    void loadUserTags();
+    void setDocumentActionsEnabled(bool open);
 
-    QSize m_outerSize{-1, -1};
-    bool m_shownOnce = false;
-    bool m_optionsShown = false;
+    // The frame's Left/Top/Width/Height in twips (the outer rectangle).
+    QRect frameTwips() const;
+    void setFrameLeftTwips(int twips);
+    void setFrameTopTwips(int twips);
+    void setFrameWidthTwips(int twips);
+    void setFrameHeightTwips(int twips);
+    QSize frameBorder() const;
+    void pullFrameIntoView();
+
+    ProgramState m_state;
+    QMdiArea *m_mdiArea = nullptr;
+    QTimer *m_autosaveTimer = nullptr; // Timer1
+    QTimer *m_clockTimer = nullptr;    // Timer2
+    documents::Document *m_document = nullptr;
+    platform::ActionCollection *m_actions = nullptr;
+    app::ChildWindows *m_windows = nullptr;
+    std::unique_ptr<clsTextHistoryMng> m_history;
+    std::unique_ptr<documents::PrintService> m_printService;
+    std::array<QLabel *, 4> m_panels{};
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
-    std::array<QLabel *, 4> m_panels{};
-    QPointer<Recently> m_recently;
-    std::unique_ptr<documents::PrintService> m_printService;
-
-    QPointer<Browse> m_browse;
-    QPointer<Tool> m_tool;
-    QPointer<HTMLBar> m_htmlBar;
-    Options *m_options = nullptr;
-    QPointer<QMdiSubWindow> m_browseWindow;
-    QPointer<QMdiSubWindow> m_toolWindow;
-    QPointer<QMdiSubWindow> m_htmlBarWindow;
-    QMdiSubWindow *m_optionsWindow = nullptr;
-    // Placement of windows the user closed, kept for the settings file.
-    QRect m_lastBrowseTwips{2100, 2475, 9000, 4350};
-    int m_lastBrowseState = 0;
-    QRect m_lastToolTwips{0, 0, 2100, 6450};
-    QRect m_lastHTMLBarTwips{2100, 0, 9000, 2475};
+    QSize m_outerSize{-1, -1};
+    bool m_shownOnce = false;
+    bool m_started = false;
 };

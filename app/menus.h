@@ -4,7 +4,9 @@ class Main;
 
 namespace app {
 
-// The frame's menu bar, toolbar and status bar, built from their tables and wired to the frame.
+// Every command of the frame as an action of its collection, then the menu bar, the toolbar
+// and the status bar that show them.
+void buildActions(Main *frame);
 void buildMenuBar(Main *frame);
 void buildToolbar(Main *frame);
 void buildStatusBar(Main *frame);

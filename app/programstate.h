@@ -1,19 +1,17 @@
 #pragma once
-#include <QString>
+#include "editor/editoroptions.h"
 
-// The program-wide values, owned by the frame for the whole run.
-struct ProgramState {
-    QString CurrentFilePath;
+#include <QString>
+#include <optional>
+
+// The program-wide values, owned by the frame for the whole run. The document's own file
+// state lives with the document.
+struct ProgramState : editor::EditorOptions {
     bool BeepOnAutosave = false;
     bool WarnOnExit = false;
-    bool KeyBEnabled = false;
-    bool KeyIEnabled = false;
-    bool KeyUEnabled = false;
-    bool KeyPEnabled = false;
-    bool KeyAEnabled = false;
-    bool KeyTEnabled = false;
-    bool AddBrOnEnter = false;
-    bool AddNbspOnSpace = false;
     QString ViewerImageName;
     qint16 AutosaveTicks = 0;
+    // The editor colours the options put into effect (Windows RGB); none: the editor's own.
+    std::optional<quint32> EditorBackColor;
+    std::optional<quint32> EditorTextColor;
 };

@@ -1,14 +1,16 @@
 // Start-up time and peak memory of the program, from process start until the frame is shown
-// and the event loop has gone idle; median of 10 runs, without a document and with a
-// 10 MB CP932 document on the command line.
+// and the event loop has gone idle; median of 10 runs, without a document, with a 10 MB CP932
+// document on the command line, and with set.ini files the program cannot use.
 #include "app/mainwindow.h"
 #include "platform/codec.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -42,12 +44,17 @@ int runChild(int argc, char **argv)
 struct Run {
     double ms = 0;
     long maxRssKb = 0;
+    bool ok = false; // the child reached idle and exited normally
 };
 
-Run runOnce(const QString &self, const QStringList &args)
+// One start in the application directory appDir.
+Run runOnce(const QString &self, const QStringList &args, const QString &appDir)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TAGLOOM_APPDIR"), appDir);
+    child.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
     child.start(self, QStringList{QStringLiteral("--child")} + args);
@@ -56,7 +63,9 @@ Run runOnce(const QString &self, const QStringList &args)
     while (!out.contains("idle\n") && child.waitForReadyRead(60000))
         out += child.readAllStandardOutput();
     run.ms = double(clock.nsecsElapsed()) / 1e6;
+    run.ok = out.contains("idle\n");
     child.waitForFinished(60000);
+    run.ok = run.ok && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     out += child.readAllStandardOutput();
     const qsizetype at = out.indexOf("maxrss ");
     if (at >= 0)
@@ -64,13 +73,28 @@ Run runOnce(const QString &self, const QStringList &args)
     return run;
 }
 
-void report(const char *label, const QString &self, const QStringList &args)
+// ini, when not null, is written as set.ini before every run: the program may rewrite it.
+void report(const char *label, const QString &self, const QStringList &args, const QString &appDir,
+            const QByteArray &ini = QByteArray())
 {
+    const auto prepare = [&] {
+        if (ini.isNull())
+            return;
+        QFile file(QDir(appDir).filePath(QStringLiteral("set.ini")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(ini);
+    };
     std::vector<double> times;
     long peak = 0;
-    runOnce(self, args); // warm the file cache
+    prepare();
+    runOnce(self, args, appDir); // warm the file cache
     for (int i = 0; i < 10; ++i) {
-        const Run r = runOnce(self, args);
+        prepare();
+        const Run r = runOnce(self, args, appDir);
+        if (!r.ok) {
+            std::printf("%-26s the run failed\n", label);
+            return;
+        }
         times.push_back(r.ms);
         peak = std::max(peak, r.maxRssKb);
     }
@@ -107,7 +131,16 @@ int main(int argc, char **argv)
     const QString self = QCoreApplication::applicationFilePath();
     std::printf("start-up until the frame is shown and the event loop is idle (10 runs, platform %s)\n",
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "xcb" : qgetenv("QT_QPA_PLATFORM").constData());
-    report("no document", self, {});
-    report("10 MB CP932 document", self, {docPath});
+    report("no document", self, {}, dir.path());
+    report("10 MB CP932 document", self, {docPath}, dir.path());
+
+    // set.ini files no read can use; each in an application directory of its own.
+    QByteArray garbage;
+    for (int i = 0; i < 200000; ++i)
+        garbage.append(char((i * 7919 + 13) % 256));
+    const QByteArray longLine = QByteArray("[Form_Section]\r\nToolLeft=") + QByteArray(1 << 20, '7') + "\r\n";
+    QTemporaryDir garbageDir, longLineDir;
+    report("set.ini of binary garbage", self, {}, garbageDir.path(), garbage);
+    report("set.ini with a 1 MB line", self, {}, longLineDir.path(), longLine);
     return 0;
 }

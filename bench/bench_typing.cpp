@@ -2,7 +2,10 @@
 // keystrokes sent to the editor as key events, then 10,000 undo steps and 10,000 redo steps,
 // each followed by one round of event processing; time per step and the growth of the RSS.
 // Each document runs in a child process of its own, so that its memory figures start clean.
+// A second child per document does the same to a bare text box and its undo history, without the
+// frame: the history's own time and memory per step.
 #include "app/mainwindow.h"
+#include "editor/texthistory.h"
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
@@ -172,10 +175,12 @@ int runChild(int argc, char **argv)
     QApplication app(argc, argv);
     platform::reloadAnsiCodec();
     // A message box would wait for a click nobody makes.
-    platform::setMessageBoxHandler([](QWidget *, const platform::MessageRequest &r) {
+    platform::Seams seams;
+    seams.messageBox = [](QWidget *, const platform::MessageRequest &r) {
         std::fprintf(stderr, "message box: %s\n", qPrintable(r.text));
         return platform::MsgResult::Ok;
-    });
+    };
+    const platform::SeamsGuard quietMessages(seams);
     const QString path = QString::fromLocal8Bit(argv[2]);
     const QString label = QString::fromLocal8Bit(argv[3]);
     QFile file(path);
@@ -308,7 +313,95 @@ int runChild(int argc, char **argv)
                 rssBefore, rssTyped, rssUndone, rssRedone);
     std::printf("  RSS growth over the run (max during the run - before typing)  %7.1f MB   target < 20 MB\n",
                 peak - rssBefore);
+    std::printf("  RSS growth a keystroke (after typing - before typing)         %7.2f KB\n",
+                (rssTyped - rssBefore) * 1024.0 / kKeystrokes);
     std::printf("  peak RSS of the process (VmHWM)                               %7.1f MB\n", peakRssMb());
+    std::fflush(stdout);
+    return 0;
+}
+
+// The history alone: keys straight to a text box that is not shown, no event processing.
+int runHistoryChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    platform::reloadAnsiCodec();
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    const QString label = QString::fromLocal8Bit(argv[3]);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QString generated = platform::fromAnsi(file.readAll());
+    file.close();
+
+    platform::TextBox box;
+    box.setText(generated);
+    clsTextHistoryMng history;
+    history.setTextBox(&box);
+    const QTextBlock middle = box.document()->findBlockByNumber(box.document()->blockCount() / 2);
+    const int caret = box.toModelOffset(middle.position() + (middle.length() - 1) / 2);
+    box.setSelStart(caret);
+    // The first step takes in the whole loaded text; paid here, untimed.
+    typeKey(&box, Qt::Key_X, QStringLiteral("x"));
+    typeKey(&box, Qt::Key_Backspace, QStringLiteral("\b"));
+    const bool primedOk = editorTextIs(&box, {generated});
+
+    const double rssBefore = rssMb();
+    double peak = rssBefore;
+    std::vector<double> typeMs, undoMs, redoMs;
+    typeMs.reserve(kKeystrokes);
+    undoMs.reserve(kKeystrokes);
+    redoMs.reserve(kKeystrokes);
+    QString typed;
+    typed.reserve(2 * kKeystrokes);
+    QElapsedTimer step;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        const bool lineEnd = isReturn(i);
+        const int letter = i % 26;
+        const int key = lineEnd ? int(Qt::Key_Return) : int(Qt::Key_A) + letter;
+        const QString text = lineEnd ? QStringLiteral("\r") : QString(QChar(u'a' + letter));
+        step.start();
+        typeKey(&box, key, text);
+        typeMs.push_back(double(step.nsecsElapsed()) / 1e6);
+        typed += lineEnd ? QStringLiteral("\r\n") : text;
+        peak = std::max(peak, rssMb());
+    }
+    const double rssTyped = rssMb();
+    const QStringView before = QStringView(generated).left(caret), after = QStringView(generated).mid(caret);
+    const bool typingOk = editorTextIs(&box, {before, typed, after});
+    for (int i = 0; i < kKeystrokes; ++i) {
+        step.start();
+        history.Undo();
+        undoMs.push_back(double(step.nsecsElapsed()) / 1e6);
+        peak = std::max(peak, rssMb());
+    }
+    const bool undoOk = editorTextIs(&box, {generated});
+    for (int i = 0; i < kKeystrokes; ++i) {
+        step.start();
+        history.Redo();
+        redoMs.push_back(double(step.nsecsElapsed()) / 1e6);
+        peak = std::max(peak, rssMb());
+    }
+    const double rssRedone = rssMb();
+    const bool redoOk = editorTextIs(&box, {before, typed, after});
+
+    const auto row = [](const char *name, const Stats &s) {
+        std::printf("  %-24s %8.3f ms %8.3f ms %8.3f ms\n", name, s.median, s.p99, s.max);
+    };
+    std::printf("\n== %s document, history alone (text box not shown, no frame, no event processing)\n",
+                qPrintable(label));
+    std::printf("  %-24s %11s %11s %11s\n", "per step", "median", "p99", "max");
+    row("keystroke", stats(typeMs));
+    row("undo step", stats(undoMs));
+    row("redo step", stats(redoMs));
+    std::printf("  text: after x + Backspace = loaded %s; after typing %s; after %d undos = loaded %s; after %d "
+                "redos = typed %s\n",
+                okText(primedOk), okText(typingOk), kKeystrokes, okText(undoOk), kKeystrokes, okText(redoOk));
+    std::printf("  RSS   before typing %7.1f MB   after typing %7.1f MB   after redo %7.1f MB   max growth %7.1f MB\n",
+                rssBefore, rssTyped, rssRedone, peak - rssBefore);
+    // A full copy of the text a step would grow by the document's UTF-16 size a keystroke.
+    std::printf("  RSS growth a step (after typing - before typing) / %d  %8.2f KB   (the text: %.1f MB UTF-16)\n",
+                kKeystrokes, (rssTyped - rssBefore) * 1024.0 / kKeystrokes,
+                double(generated.size()) * 2 / (1024.0 * 1024.0));
     std::fflush(stdout);
     return 0;
 }
@@ -319,6 +412,8 @@ int main(int argc, char **argv)
 {
     if (argc > 3 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "--history") == 0)
+        return runHistoryChild(argc, argv);
 
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -359,13 +454,15 @@ int main(int argc, char **argv)
             return 1;
         file.close();
 
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.setWorkingDirectory(dir.path());
-        child.start(self, {QStringLiteral("--child"), path, QLatin1String(d.label)});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            std::printf("\n== %s document: the run failed (exit %d)\n", d.label, child.exitCode());
-        std::fflush(stdout);
+        for (const char *mode : {"--child", "--history"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.setWorkingDirectory(dir.path());
+            child.start(self, {QLatin1String(mode), path, QLatin1String(d.label)});
+            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+                std::printf("\n== %s document (%s): the run failed (exit %d)\n", d.label, mode, child.exitCode());
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "filecommands.h"
 
-#include "app/mainwindow.h"
+#include "documents/document.h"
 #include "documents/recentfiles.h"
-#include "documents/tl.h"
 #include "editor/preview.h"
 #include "platform/codec.h"
 #include "platform/cutatnul.h"
@@ -10,109 +9,85 @@
 #include "platform/seams.h"
 #include "platform/textbox.h"
 
-#include <QFile>
-
 namespace documents {
 namespace {
 
-const QString kCaption = QStringLiteral("Tagloom");
-
-// The frame's file dialog with the document filter; it starts with the name of its last use.
-QString askFileName(Main &frame, platform::FileDialogRequest::Kind kind)
+// The file dialog with the document filter; it starts with the name of its last use.
+QString askFileName(Document &document, QWidget *parent, platform::FileDialogRequest::Kind kind)
 {
     platform::FileDialogRequest request;
     request.kind = kind;
     request.filter = kDocumentFilter;
     request.filterIndex = 1;
     request.flags = kind == platform::FileDialogRequest::Save ? 2 : 4096;
-    request.fileName = frame.lastDialogFileName;
-    const QString name = platform::fileDialog(&frame, request);
+    request.fileName = document.lastDialogFileName();
+    const QString name = platform::fileDialog(parent, request);
     if (!name.isEmpty())
-        frame.lastDialogFileName = name;
+        document.setLastDialogFileName(name);
     return name;
 }
 
-QString askSaveName(Main &frame)
+// A new text in the editor: a new document, which has no file yet.
+void replaceWithNew(Document &document, const QString &text)
 {
-    return askFileName(frame, platform::FileDialogRequest::Save);
-}
-
-QString askOpenName(Main &frame)
-{
-    return askFileName(frame, platform::FileDialogRequest::Open);
-}
-
-void setEditorText(Main &frame, const QString &text)
-{
-    if (platform::TextBox *editor = frame.editor())
+    if (platform::TextBox *editor = document.showEditor())
         editor->setText(text);
+    document.makeUntitled();
 }
 
-void sendFalseFlag(Main &frame)
-{
-    TL::SendFalseFlag(frame.editor());
-}
-
-bool isChanged(Main &frame)
-{
-    return TL::CheckFlag(frame.editor()) == 1;
-}
-
-// Save under a name from the save dialog; the old path comes back when the write fails.
+// Save under a name from the save dialog; the old path and caption come back when the write fails.
 enum class SaveOutcome { Saved, DialogCancelled, Failed };
-SaveOutcome saveWithDialog(Main &frame, bool captionFirst)
+SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirst)
 {
-    const QString name = askSaveName(frame);
+    if (!document.editor())
+        return SaveOutcome::Failed;
+    const QString name = askFileName(document, parent, platform::FileDialogRequest::Save);
     if (name.isEmpty())
         return SaveOutcome::DialogCancelled;
-    const QString oldPath = frame.state.CurrentFilePath;
-    const QString oldCaption = frame.windowTitle();
-    frame.state.CurrentFilePath = name;
+    const QString oldPath = document.path();
+    const QString oldCaption = document.caption();
+    document.setPath(name);
     if (captionFirst)
-        frame.setWindowTitle(kCaption);
-    if (!WriteCurrentFile(frame)) {
-        frame.state.CurrentFilePath = oldPath;
-        frame.setWindowTitle(oldCaption);
+        document.setCaption(document.product());
+    if (!WriteCurrentFile(document, parent)) {
+        document.setPath(oldPath);
+        document.setCaption(oldCaption);
         return SaveOutcome::Failed;
     }
     return SaveOutcome::Saved;
 }
 
-void loadInto(Main &frame, const QString &path)
-{
-    frame.state.CurrentFilePath = path;
-    frame.reportLoad(TL::OpenMyFiles(&frame, frame.editor(), frame.state.CurrentFilePath));
-}
-
 } // namespace
 
-bool WriteCurrentFile(Main &frame)
+bool WriteCurrentFile(Document &document, QWidget *parent)
 {
-    platform::TextBox *editor = frame.editor();
-    const QString path = frame.state.CurrentFilePath;
+    platform::TextBox *editor = document.editor();
+    if (!editor)
+        return false;
+    const QString path = document.path();
     QString reason;
-    const QByteArray bytes = platform::toAnsi(editor ? editor->text() : QString());
+    const QByteArray bytes = platform::toAnsi(editor->text());
     if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason))
         return true;
-    platform::messageBox(&frame,
+    platform::messageBox(parent,
                          QStringLiteral("ファイルを保存できませんでした。\n%1\n%2")
                              .arg(path.isEmpty() ? QStringLiteral("（ファイル名がありません）") : path, reason),
                          platform::MsgIcon::Warning);
     return false;
 }
 
-SaveAnswer PromptSaveChanges(Main &frame, SaveQuestion variant)
+SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion variant)
 {
     const bool titled = variant == SaveQuestion::New || variant == SaveQuestion::NewHtml || variant == SaveQuestion::Open;
     const platform::MsgResult answer = platform::messageBox(
-        &frame, QStringLiteral("ファイルの内容が変更されています") + QStringLiteral(" 変更を保存しますか？"),
-        platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel, titled ? kCaption : QString());
+        parent, QStringLiteral("ファイルの内容が変更されています") + QStringLiteral(" 変更を保存しますか？"),
+        platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel, titled ? document.product() : QString());
     if (answer == platform::MsgResult::Cancel)
         return SaveAnswer::Stop;
     if (answer == platform::MsgResult::No)
         return SaveAnswer::Discard;
 
-    const SaveOutcome outcome = saveWithDialog(frame, variant == SaveQuestion::DroppedFile);
+    const SaveOutcome outcome = saveWithDialog(document, parent, variant == SaveQuestion::DroppedFile);
     if (outcome == SaveOutcome::DialogCancelled && variant == SaveQuestion::Closing) {
         // Not saved after all: the preview goes, the window and its text stay.
         editor::deletePreviewFile();
@@ -123,80 +98,90 @@ SaveAnswer PromptSaveChanges(Main &frame, SaveQuestion variant)
 
     switch (variant) {
     case SaveQuestion::New:
-        frame.setWindowTitle(kCaption);
-        sendFalseFlag(frame);
-        setEditorText(frame, QString());
+        document.setUnmodified();
+        replaceWithNew(document, QString());
         break;
     case SaveQuestion::NewHtml:
-        frame.setWindowTitle(kCaption);
-        sendFalseFlag(frame);
-        setEditorText(frame, kHtmlSkeleton);
+        document.setUnmodified();
+        replaceWithNew(document, kHtmlSkeleton);
         break;
     case SaveQuestion::Open:
     case SaveQuestion::RecentFiles:
     case SaveQuestion::DroppedFile:
-        frame.setWindowTitle(kCaption);
-        setEditorText(frame, QString());
+        // The saved file stays as it is: the emptied editor is a new document of its own.
+        replaceWithNew(document, QString());
         break;
     case SaveQuestion::Closing:
-        sendFalseFlag(frame);
+        document.setUnmodified();
         break;
     }
     return SaveAnswer::Saved;
 }
 
-void newDocument(Main &frame)
+bool loadDocument(Document &document, QWidget *owner, const QString &path)
 {
-    if (isChanged(frame)) {
-        if (PromptSaveChanges(frame, SaveQuestion::New) == SaveAnswer::Discard)
-            setEditorText(frame, QString());
-        return;
-    }
-    setEditorText(frame, QString());
+    if (document.load(path, owner))
+        return true;
+    platform::messageBox(owner, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
+    return false;
 }
 
-void newHtmlDocument(Main &frame)
+void newDocument(Document &document, QWidget *parent)
 {
-    if (isChanged(frame)) {
-        if (PromptSaveChanges(frame, SaveQuestion::NewHtml) == SaveAnswer::Discard)
-            setEditorText(frame, kHtmlSkeleton);
+    if (document.isModified()) {
+        if (PromptSaveChanges(document, parent, SaveQuestion::New) == SaveAnswer::Discard)
+            replaceWithNew(document, QString());
         return;
     }
-    setEditorText(frame, kHtmlSkeleton);
+    replaceWithNew(document, QString());
 }
 
-void openDocument(Main &frame)
+void newHtmlDocument(Document &document, QWidget *parent)
 {
-    if (isChanged(frame) && PromptSaveChanges(frame, SaveQuestion::Open) != SaveAnswer::Discard)
+    if (document.isModified()) {
+        if (PromptSaveChanges(document, parent, SaveQuestion::NewHtml) == SaveAnswer::Discard)
+            replaceWithNew(document, kHtmlSkeleton);
         return;
-    const QString name = askOpenName(frame);
+    }
+    replaceWithNew(document, kHtmlSkeleton);
+}
+
+void openDocument(Document &document, QWidget *parent)
+{
+    if (document.isModified() && PromptSaveChanges(document, parent, SaveQuestion::Open) != SaveAnswer::Discard)
+        return;
+    const QString name = askFileName(document, parent, platform::FileDialogRequest::Open);
     if (name.isEmpty())
         return;
-    loadInto(frame, name);
-    sendFalseFlag(frame);
-    RecentFiles::RecordRecentFile(&frame, RecentFiles::historyFilePath(), frame.state.CurrentFilePath);
+    // A file that could not be loaded is neither the document's file nor a recent one.
+    if (!loadDocument(document, parent, name))
+        return;
+    document.setUnmodified();
+    RecentFiles::RecordRecentFile(parent, RecentFiles::historyFilePath(), document.path());
 }
 
-void overwriteSave(Main &frame)
+void overwriteSave(Document &document, QWidget *parent)
 {
+    if (!document.editor())
+        return;
     // A document that has no file yet gets one through Save As.
-    if (frame.state.CurrentFilePath.isEmpty()) {
-        saveAs(frame);
+    if (document.isUntitled()) {
+        saveAs(document, parent);
         return;
     }
-    if (WriteCurrentFile(frame))
-        sendFalseFlag(frame);
+    if (WriteCurrentFile(document, parent))
+        document.setUnmodified();
 }
 
-void saveAs(Main &frame)
+void saveAs(Document &document, QWidget *parent)
 {
-    if (saveWithDialog(frame, false) != SaveOutcome::Saved)
+    if (saveWithDialog(document, parent, false) != SaveOutcome::Saved)
         return;
-    frame.setWindowTitle(frame.state.CurrentFilePath + QStringLiteral(" -Tagloom"));
-    sendFalseFlag(frame);
+    document.setCaption(document.titledCaption());
+    document.setUnmodified();
 }
 
-void HandleDroppedFiles(Main &frame, const QStringList &files)
+void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &files)
 {
     if (files.size() != 1)
         return;
@@ -204,26 +189,26 @@ void HandleDroppedFiles(Main &frame, const QStringList &files)
     const QString ending = name.right(3);
     if (ending != QLatin1String("htm") && ending != QLatin1String("tml"))
         return;
-    if (isChanged(frame) && PromptSaveChanges(frame, SaveQuestion::DroppedFile) == SaveAnswer::Stop)
+    if (document.isModified() && PromptSaveChanges(document, parent, SaveQuestion::DroppedFile) == SaveAnswer::Stop)
         return;
-    loadInto(frame, name);
+    loadDocument(document, parent, name);
 }
 
-void openHistoryEntry(Main &frame, const QString &path)
+void openHistoryEntry(Document &document, QWidget *owner, const QString &path)
 {
-    if (isChanged(frame) && PromptSaveChanges(frame, SaveQuestion::RecentFiles) != SaveAnswer::Discard)
+    if (document.isModified() && PromptSaveChanges(document, owner, SaveQuestion::RecentFiles) != SaveAnswer::Discard)
         return;
     if (path.isEmpty())
         return;
-    loadInto(frame, path);
-    sendFalseFlag(frame);
+    if (loadDocument(document, owner, path))
+        document.setUnmodified();
 }
 
-bool queryCloseDocument(Main &frame)
+bool queryCloseDocument(Document &document, QWidget *parent)
 {
-    if (!isChanged(frame))
+    if (!document.isModified())
         return true;
-    return PromptSaveChanges(frame, SaveQuestion::Closing) != SaveAnswer::Stop;
+    return PromptSaveChanges(document, parent, SaveQuestion::Closing) != SaveAnswer::Stop;
 }
 
 } // namespace documents

@@ -2,10 +2,13 @@
 #include <QString>
 #include <QStringList>
 
-class Main;
+class QWidget;
 
-// The File menu's commands on the one document: the editor text and CurrentFilePath.
+// The File menu's commands on one document. parent is the window their dialogs and messages
+// belong to.
 namespace documents {
+
+class Document;
 
 inline const QString kDocumentFilter =
     QStringLiteral("html(*.html,*.htm)|*.html;*.htm|css&js(*.css,*.js)|*.css;*.js|ﾃｷｽﾄ(*.txt)|*.txt|すべて(*.*)|*.*");
@@ -23,26 +26,31 @@ enum class SaveAnswer {
     Stop       // Cancel, a cancelled save dialog, or a save that failed
 };
 
-// Writes the editor text to CurrentFilePath in the code page, nothing added. A failure is shown
-// (naming the file) and leaves the old file as it was; the result tells whether it succeeded.
-bool WriteCurrentFile(Main &frame);
+// Writes the editor text to the document's file in the code page, nothing added. A failure is
+// shown (naming the file) and leaves the old file as it was; so does a document whose editor
+// is gone, which has nothing to write. The result tells whether it succeeded.
+bool WriteCurrentFile(Document &document, QWidget *parent);
 
 // The save-changes question with the actions of its variant after a completed save.
-SaveAnswer PromptSaveChanges(Main &frame, SaveQuestion variant);
+SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion variant);
 
-void newDocument(Main &frame);
-void newHtmlDocument(Main &frame);
-void openDocument(Main &frame);
-void overwriteSave(Main &frame);
-void saveAs(Main &frame);
+// Loads path into the document, showing "読み込み失敗" when that fails; a failed load changes
+// nothing of the document. owner is handed to the document file library.
+bool loadDocument(Document &document, QWidget *owner, const QString &path);
 
-// One drop of files onto the document window.
-void HandleDroppedFiles(Main &frame, const QStringList &files);
+void newDocument(Document &document, QWidget *parent);
+void newHtmlDocument(Document &document, QWidget *parent);
+void openDocument(Document &document, QWidget *parent);
+void overwriteSave(Document &document, QWidget *parent);
+void saveAs(Document &document, QWidget *parent);
 
-// The recent-files dialog asked to load path.
-void openHistoryEntry(Main &frame, const QString &path);
+// One drop of files onto the document's window.
+void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &files);
 
-// The document window's question when it is closed; false keeps it open.
-bool queryCloseDocument(Main &frame);
+// The recent-files dialog asked to load path; owner is the dialog.
+void openHistoryEntry(Document &document, QWidget *owner, const QString &path);
+
+// The question when the document's window is closed; false keeps it open.
+bool queryCloseDocument(Document &document, QWidget *parent);
 
 } // namespace documents

@@ -1,5 +1,6 @@
 #include "printing.h"
 
+#include "platform/lines.h"
 #include "platform/seams.h"
 
 #include <QFont>
@@ -89,25 +90,6 @@ QList<qsizetype> clusterBounds(QStringView line)
     return bounds;
 }
 
-// The text's lines without their ends; a final line end adds no empty line.
-QList<QStringView> sourceLines(QStringView text)
-{
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines << text.sliced(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.sliced(start);
-    return lines;
-}
-
 void wrapLine(QStringView line, LineMeasure &measure, qreal width, QStringList &out)
 {
     const QList<qsizetype> bounds = clusterBounds(line);
@@ -159,8 +141,8 @@ QStringList wrapLines(const QString &text, const QFontMetricsF &metrics, qreal w
 {
     LineMeasure measure(metrics);
     QStringList out;
-    for (QStringView line : sourceLines(text))
-        wrapLine(line, measure, width, out);
+    // A final line end adds no empty line.
+    platform::forEachLine(text, [&](QStringView line, bool) { wrapLine(line, measure, width, out); });
     return out;
 }
 

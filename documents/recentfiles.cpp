@@ -2,10 +2,11 @@
 
 #include "platform/appdir.h"
 #include "platform/codec.h"
+#include "platform/readfile.h"
+#include "platform/lines.h"
 #include "platform/safewrite.h"
 #include "platform/seams.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace RecentFiles {
@@ -77,25 +78,7 @@ QStringList splitFields(QStringView text)
 // Old content as lines, each ended by CR LF, whatever line end it had.
 QByteArray reEndLines(const QByteArray &old)
 {
-    QByteArray out;
-    out.reserve(old.size() + 2);
-    const qsizetype n = old.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = old[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        out.append(old.constData() + start, i - start);
-        out.append("\r\n", 2);
-        if (c == '\r' && i + 1 < n && old[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n) {
-        out.append(old.constData() + start, n - start);
-        out.append("\r\n", 2);
-    }
-    return out;
+    return platform::normalizeLineEnds(old, "\r\n", platform::LastLine::Ended);
 }
 
 QString pathField(const QString &path)
@@ -129,16 +112,9 @@ HistoryRead readHistory(const QString &path)
         read.error = QStringLiteral("同じ名前のフォルダがあります。");
         return read;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        read.error = file.errorString();
+    QByteArray bytes;
+    if (!platform::readRegularFile(path, &bytes, &read.error))
         return read;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        read.error = file.errorString();
-        return read;
-    }
 
     const QStringList fields = splitFields(platform::fromAnsi(bytes));
     read.rows.reserve(fields.size() / 2 + 1);
@@ -165,12 +141,9 @@ RecordResult recordRecentFile(const QString &historyPath, const QString &openedP
     if (existed) {
         if (info.isDir())
             return fail(RecordResult::Failed, error, QStringLiteral("同じ名前のフォルダがあります。"));
-        QFile file(historyPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(RecordResult::Failed, error, file.errorString());
-        old = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return fail(RecordResult::Failed, error, file.errorString());
+        QString why;
+        if (!platform::readRegularFile(historyPath, &old, &why))
+            return fail(RecordResult::Failed, error, why);
     }
 
     QByteArray bytes = platform::toAnsi(QString(pathField(openedPath) + u',' + platform::dateTimeText(when)));

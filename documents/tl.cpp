@@ -1,10 +1,9 @@
 #include "tl.h"
 
 #include "platform/codec.h"
+#include "platform/readfile.h"
 #include "platform/textbox.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTextDocument>
 
 namespace TL {
@@ -13,14 +12,9 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path)
 {
     if (!editor || path.isEmpty())
         return 1;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        return 1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Only a regular file: a FIFO or a device would block or never end.
+    QByteArray bytes;
+    if (!platform::readRegularFile(path, &bytes))
         return 1;
     editor->setText(platform::fromAnsi(bytes));
     editor->document()->setModified(false);

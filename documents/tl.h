@@ -11,7 +11,7 @@ class TextBox;
 namespace TL {
 
 // Loads the file at path into the editor, decoded in the ANSI code page, as one change.
-// Returns 1 when it failed (empty path, missing, a folder, unreadable); the editor then
+// Returns 1 when it failed (empty path, missing, not a regular file, unreadable); the editor then
 // keeps the text it had. Otherwise 0, and the text counts as unchanged.
 int OpenMyFiles(QWidget *owner, platform::TextBox *editor, const QString &path);
 

@@ -1,9 +1,9 @@
 #include "browse.h"
 
-#include "app/programstate.h"
-#include "documents/drophook.h"
+#include "editor/editoroptions.h"
 #include "editor/preview.h"
 #include "markup/wrap.h"
+#include "platform/dropfilter.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
 #include "platform/textbox.h"
@@ -16,7 +16,7 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 
-Browse::Browse(const ProgramState *state, QWidget *parent) : QWidget(parent), m_state(state)
+Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(parent), m_state(options)
 {
     setObjectName(QStringLiteral("Browse"));
     setWindowTitle(QStringLiteral("ブラウザ"));
@@ -54,8 +54,9 @@ Browse::Browse(const ProgramState *state, QWidget *parent) : QWidget(parent), m_
     });
 
     // Load: take dropped files, then the static edge on the preview buttons.
-    setAcceptDrops(true);
-    documents::InstallDropHook(this);
+    m_drops = new platform::DropFilter(this);
+    connect(m_drops, &platform::DropFilter::filesDropped, this, &Browse::filesDropped);
+    InstallDropHook();
     platform::setFlatLook(Command1);
     platform::setFlatLook(Command2);
 
@@ -120,18 +121,18 @@ bool isFrameCommandKey(const QKeyEvent *e)
 
 struct CtrlWrap {
     Qt::Key key;
-    bool ProgramState::*flag;
+    bool editor::EditorOptions::*flag;
     const char16_t *open;
     const char16_t *close;
 };
 
 const CtrlWrap kCtrlWraps[] = {
-    {Qt::Key_B, &ProgramState::KeyBEnabled, u"<B>", u"</B>"},
-    {Qt::Key_I, &ProgramState::KeyIEnabled, u"<I>", u"</I>"},
-    {Qt::Key_U, &ProgramState::KeyUEnabled, u"<U>", u"</U>"},
-    {Qt::Key_P, &ProgramState::KeyPEnabled, u"<P>", u"</P>"},
-    {Qt::Key_A, &ProgramState::KeyAEnabled, u"<A href=\"\">", u"</A>"},
-    {Qt::Key_T, &ProgramState::KeyTEnabled, u"<TABLE>", u"</TABLE>"},
+    {Qt::Key_B, &editor::EditorOptions::KeyBEnabled, u"<B>", u"</B>"},
+    {Qt::Key_I, &editor::EditorOptions::KeyIEnabled, u"<I>", u"</I>"},
+    {Qt::Key_U, &editor::EditorOptions::KeyUEnabled, u"<U>", u"</U>"},
+    {Qt::Key_P, &editor::EditorOptions::KeyPEnabled, u"<P>", u"</P>"},
+    {Qt::Key_A, &editor::EditorOptions::KeyAEnabled, u"<A href=\"\">", u"</A>"},
+    {Qt::Key_T, &editor::EditorOptions::KeyTEnabled, u"<TABLE>", u"</TABLE>"},
 };
 
 } // namespace
@@ -231,6 +232,20 @@ void Browse::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    if (documents::hookedWindow() == this)
-        documents::RemoveDropHook();
+    RemoveDropHook();
+}
+
+bool Browse::InstallDropHook()
+{
+    return m_drops->install();
+}
+
+bool Browse::dropHookInstalled() const
+{
+    return m_drops->isInstalled();
+}
+
+bool Browse::RemoveDropHook()
+{
+    return m_drops->remove();
 }

@@ -7,11 +7,12 @@
 class QKeyEvent;
 class QPushButton;
 class QTabWidget;
-struct ProgramState;
 namespace editor {
 class Preview;
+struct EditorOptions;
 }
 namespace platform {
+class DropFilter;
 class TextBox;
 }
 
@@ -20,8 +21,8 @@ class Browse : public QWidget, public platform::ClosingForm
 {
     Q_OBJECT
 public:
-    // state: the program-wide flags the keyboard handling reads.
-    explicit Browse(const ProgramState *state, QWidget *parent = nullptr);
+    // options: the switches the keyboard handling reads (nullptr: all off).
+    explicit Browse(const editor::EditorOptions *options, QWidget *parent = nullptr);
     ~Browse() override;
 
     QTabWidget *SSTab1;
@@ -33,6 +34,12 @@ public:
     // The question the window asks before it closes; false keeps it open.
     bool queryUnload() override;
     void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
+
+    // Files dropped onto the window reach filesDropped while the hook is installed; the
+    // window installs it when it loads. False when there was nothing to do.
+    bool InstallDropHook();
+    bool RemoveDropHook();
+    bool dropHookInstalled() const;
 
     // The preview on the second tab.
     editor::Preview *preview() const { return m_preview; }
@@ -56,6 +63,8 @@ signals:
     void lineCountChanged(int lineCount, bool empty);
     // A function key was released in the editor (whatever modifiers were held).
     void functionKeyReleased(int key);
+    // Every local file of one drop.
+    void filesDropped(const QStringList &files);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,7 +78,8 @@ private:
     bool handleKeyPress(QKeyEvent *event);
     void onTextChanged();
 
-    const ProgramState *m_state;
+    const editor::EditorOptions *m_state;
+    platform::DropFilter *m_drops = nullptr;
     editor::Preview *m_preview = nullptr;
     std::function<bool()> m_closeQuestion;
     Layout m_layout;

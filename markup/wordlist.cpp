@@ -2,31 +2,21 @@
 
 #include "platform/appdir.h"
 #include "platform/codec.h"
+#include "platform/lines.h"
+#include "platform/readfile.h"
 
 #include <QComboBox>
-#include <QFile>
 
 namespace markup {
 
 QStringList readWordList(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!platform::readRegularFile(path, &bytes))
         return {};
-    const QString text = platform::fromAnsi(file.readAll());
+    const QString text = platform::fromAnsi(bytes);
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n')) {
-            lines << text.mid(start, i - start);
-            if (text.at(i) == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines << text.mid(start);
+    platform::forEachLine(text, [&](QStringView line, bool) { lines << line.toString(); });
     return lines;
 }
 

@@ -1,11 +1,13 @@
 #include "profile.h"
+#include "readfile.h"
 
 #include "codec.h"
+#include "links.h"
+#include "safewrite.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringView>
 #include <algorithm>
 #include <array>
@@ -219,21 +221,6 @@ QString withoutTrailingBlanks(const QString &text)
     return text.left(end);
 }
 
-// Follows a chain of symbolic links to the file that actually holds the text.
-QString resolveLinks(const QString &path)
-{
-    QString resolved = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        const QFileInfo info(resolved);
-        if (!info.isSymLink())
-            return resolved;
-        resolved = info.symLinkTarget();
-        if (resolved.isEmpty())
-            return QString();
-    }
-    return QString(); // a loop of links
-}
-
 } // namespace
 
 QByteArray profileValueFromBytes(const QByteArray &file, const QByteArray &section, const QByteArray &key,
@@ -346,11 +333,9 @@ QString getPrivateProfileString(const QString &section, const QString &key, cons
     bool found = false;
     QByteArray value;
     // Only regular files: reading a FIFO or a device could block for ever.
-    if (QFileInfo(path).isFile()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            value = profileValueFromBytes(file.readAll(), toAnsi(section), toAnsi(key), &found);
-    }
+    QByteArray file;
+    if (readRegularFile(path, &file))
+        value = profileValueFromBytes(file, toAnsi(section), toAnsi(key), &found);
     // Windows drops trailing blanks from the default.
     return fitProfileBuffer(found ? fromAnsi(value) : withoutTrailingBlanks(defaultValue), bufferSize);
 }
@@ -365,13 +350,7 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
     const bool exists = info.exists();
     QByteArray old;
     if (exists) {
-        if (!info.isFile())
-            return false;
-        QFile in(target);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        old = in.readAll();
-        if (in.error() != QFileDevice::NoError)
+        if (!readRegularFile(target, &old))
             return false;
     }
     const std::optional<QByteArray> updated = profileWithValue(old, toAnsi(section), toAnsi(key), toAnsi(value));
@@ -379,15 +358,8 @@ bool writePrivateProfileString(const QString &section, const QString &key, const
         return false;
     if (exists && *updated == old)
         return true;
-    // The new text goes to a temporary file that replaces the old one only once complete.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(*updated) != updated->size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // The new text replaces the old one only once complete, as every file the program writes.
+    return writeFileSafely(target, *updated, LinkPolicy::WriteThrough);
 }
 
 } // namespace platform

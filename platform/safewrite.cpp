@@ -1,5 +1,7 @@
 #include "safewrite.h"
 
+#include "links.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,22 +17,6 @@ namespace {
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
-}
-
-// The file a chain of symbolic links ends at (which need not exist yet).
-QString resolveLinks(const QString &path)
-{
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return current;
-        current = QFileInfo(target).absoluteFilePath();
-    }
-    return current;
 }
 
 bool fail(QString *error, const QString &text)
@@ -63,7 +49,11 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
 {
     if (path.trimmed().isEmpty())
         return fail(error, QStringLiteral("保存先のファイル名がありません。"));
-    const QString target = links == LinkPolicy::WriteThrough ? resolveLinks(path) : QFileInfo(path).absoluteFilePath();
+    QString why;
+    const QString target =
+        links == LinkPolicy::WriteThrough ? resolveLinks(path, &why) : QFileInfo(path).absoluteFilePath();
+    if (target.isEmpty())
+        return fail(error, why);
     const QFileInfo targetInfo(target);
     if (targetInfo.isDir() && !targetInfo.isSymLink())
         return fail(error, QStringLiteral("同じ名前のフォルダがあります。"));

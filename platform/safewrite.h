@@ -5,7 +5,8 @@
 namespace platform {
 
 enum class LinkPolicy {
-    WriteThrough, // a symbolic link is followed: its target is written, with its permissions kept
+    WriteThrough, // a symbolic link is followed: its target is written, with its permissions kept;
+                  // a loop of links (or a chain too long to follow) fails and writes nothing
     Replace       // a symbolic link at the path is replaced by the new file, never followed
 };
 

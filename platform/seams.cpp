@@ -12,49 +12,22 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <utility>
 
 namespace platform {
 namespace {
 
-MessageBoxHandler &messageHandler()
+Seams &installed()
 {
-    static MessageBoxHandler h;
-    return h;
+    static Seams s;
+    return s;
 }
-FileDialogHandler &fileHandler()
+
+// The innermost guard alive, to catch guards that end out of order.
+const SeamsGuard *&innermostGuard()
 {
-    static FileDialogHandler h;
-    return h;
-}
-ColorDialogHandler &colorHandler()
-{
-    static ColorDialogHandler h;
-    return h;
-}
-PrintDialogHandler &printHandler()
-{
-    static PrintDialogHandler h;
-    return h;
-}
-OpenHandler &openHandler()
-{
-    static OpenHandler h;
-    return h;
-}
-BeepHandler &beepHandler()
-{
-    static BeepHandler h;
-    return h;
-}
-PrinterFactory &printerFactory()
-{
-    static PrinterFactory f;
-    return f;
-}
-ClockHandler &clockHandler()
-{
-    static ClockHandler h;
-    return h;
+    static const SeamsGuard *g = nullptr;
+    return g;
 }
 
 MsgResult realMessageBox(QWidget *parent, const MessageRequest &r)
@@ -124,8 +97,8 @@ bool realPrintDialog(QWidget *parent, QPrinter *printer)
 MsgResult messageBox(QWidget *parent, const QString &text, MsgIcon icon, MsgButtons buttons, const QString &title)
 {
     const MessageRequest request{text, title, icon, buttons};
-    if (messageHandler())
-        return messageHandler()(parent, request);
+    if (installed().messageBox)
+        return installed().messageBox(parent, request);
     return realMessageBox(parent, request);
 }
 
@@ -143,7 +116,8 @@ QStringList qtFilters(const QString &windowsFilter)
 
 QString fileDialog(QWidget *parent, const FileDialogRequest &request)
 {
-    const QString chosen = fileHandler() ? fileHandler()(parent, request) : realFileDialog(parent, request);
+    const QString chosen =
+        installed().fileDialog ? installed().fileDialog(parent, request) : realFileDialog(parent, request);
     if (!chosen.isEmpty()) {
         const QString folder = QFileInfo(QDir::fromNativeSeparators(chosen)).absolutePath();
         QDir::setCurrent(folder);
@@ -153,18 +127,18 @@ QString fileDialog(QWidget *parent, const FileDialogRequest &request)
 
 std::optional<quint32> colorDialog(QWidget *parent, quint32 initial)
 {
-    return colorHandler() ? colorHandler()(parent, initial) : realColorDialog(parent, initial);
+    return installed().colorDialog ? installed().colorDialog(parent, initial) : realColorDialog(parent, initial);
 }
 
 bool printDialog(QWidget *parent, QPrinter *printer)
 {
-    return printHandler() ? printHandler()(parent, printer) : realPrintDialog(parent, printer);
+    return installed().printDialog ? installed().printDialog(parent, printer) : realPrintDialog(parent, printer);
 }
 
 std::unique_ptr<QPrinter> createPrinter()
 {
-    if (printerFactory())
-        return printerFactory()();
+    if (installed().printerFactory)
+        return installed().printerFactory();
     if (QPrinterInfo::availablePrinters().isEmpty())
         return nullptr;
     return std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
@@ -172,30 +146,45 @@ std::unique_ptr<QPrinter> createPrinter()
 
 bool openWithSystem(const QUrl &url)
 {
-    return openHandler() ? openHandler()(url) : QDesktopServices::openUrl(url);
+    return installed().open ? installed().open(url) : QDesktopServices::openUrl(url);
 }
 
 void beep()
 {
-    if (beepHandler())
-        beepHandler()();
+    if (installed().beep)
+        installed().beep();
     else
         QApplication::beep();
 }
 
 QDateTime now()
 {
-    return clockHandler() ? clockHandler()() : QDateTime::currentDateTime();
+    return installed().clock ? installed().clock() : QDateTime::currentDateTime();
 }
 
-void setMessageBoxHandler(MessageBoxHandler handler) { messageHandler() = std::move(handler); }
-void setFileDialogHandler(FileDialogHandler handler) { fileHandler() = std::move(handler); }
-void setColorDialogHandler(ColorDialogHandler handler) { colorHandler() = std::move(handler); }
-void setPrintDialogHandler(PrintDialogHandler handler) { printHandler() = std::move(handler); }
-void setOpenHandler(OpenHandler handler) { openHandler() = std::move(handler); }
-void setPrinterFactory(PrinterFactory factory) { printerFactory() = std::move(factory); }
-void setBeepHandler(BeepHandler handler) { beepHandler() = std::move(handler); }
-void setClockHandler(ClockHandler handler) { clockHandler() = std::move(handler); }
+Seams seams()
+{
+    return installed();
+}
+
+SeamsGuard::SeamsGuard(Seams set) : m_previous(std::exchange(installed(), std::move(set))), m_outer(innermostGuard())
+{
+    innermostGuard() = this;
+}
+
+SeamsGuard::~SeamsGuard()
+{
+    // Ending an outer guard first would bring back a set an inner guard had already replaced.
+    if (innermostGuard() != this)
+        qFatal("platform::SeamsGuard ended before a guard started after it");
+    installed() = std::move(m_previous);
+    innermostGuard() = m_outer;
+}
+
+SeamsGuard installSeams(Seams set)
+{
+    return SeamsGuard(std::move(set));
+}
 
 QColor colorFromRgb(quint32 rgb)
 {

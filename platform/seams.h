@@ -63,24 +63,38 @@ void beep();
 
 QDateTime now();
 
-// Installing a handler replaces the real one; an empty function puts the real one back.
-using MessageBoxHandler = std::function<MsgResult(QWidget *, const MessageRequest &)>;
-using FileDialogHandler = std::function<QString(QWidget *, const FileDialogRequest &)>;
-using ColorDialogHandler = std::function<std::optional<quint32>(QWidget *, quint32)>;
-using PrintDialogHandler = std::function<bool(QWidget *, QPrinter *)>;
-using OpenHandler = std::function<bool(const QUrl &)>;
-using PrinterFactory = std::function<std::unique_ptr<QPrinter>()>;
-using BeepHandler = std::function<void()>;
-using ClockHandler = std::function<QDateTime()>;
+// The replaceable pieces as one set; an empty member means the real one.
+struct Seams {
+    std::function<MsgResult(QWidget *, const MessageRequest &)> messageBox;
+    std::function<QString(QWidget *, const FileDialogRequest &)> fileDialog;
+    std::function<std::optional<quint32>(QWidget *, quint32)> colorDialog;
+    std::function<bool(QWidget *, QPrinter *)> printDialog;
+    std::function<bool(const QUrl &)> open;
+    std::function<std::unique_ptr<QPrinter>()> printerFactory;
+    std::function<void()> beep;
+    std::function<QDateTime()> clock;
+};
 
-void setMessageBoxHandler(MessageBoxHandler handler);
-void setFileDialogHandler(FileDialogHandler handler);
-void setColorDialogHandler(ColorDialogHandler handler);
-void setPrintDialogHandler(PrintDialogHandler handler);
-void setOpenHandler(OpenHandler handler);
-void setPrinterFactory(PrinterFactory factory);
-void setBeepHandler(BeepHandler handler);
-void setClockHandler(ClockHandler handler);
+// The set in use now (a copy), so that one piece can be changed for a while:
+//     Seams s = platform::seams(); s.clock = ...; SeamsGuard g(s);
+Seams seams();
+
+// Puts a set of seams in place for as long as it lives, then the set that was there before.
+// Guards nest and must end in the reverse order of their start.
+class SeamsGuard
+{
+public:
+    explicit SeamsGuard(Seams set);
+    ~SeamsGuard();
+    SeamsGuard(const SeamsGuard &) = delete;
+    SeamsGuard &operator=(const SeamsGuard &) = delete;
+
+private:
+    Seams m_previous;
+    const SeamsGuard *m_outer;
+};
+
+[[nodiscard]] SeamsGuard installSeams(Seams set);
 
 // Windows RGB colours (0x00BBGGRR) to and from Qt.
 QColor colorFromRgb(quint32 rgb);

@@ -1,4 +1,5 @@
 #include "textbox.h"
+#include "lines.h"
 
 #include <QFont>
 #include <QScrollBar>
@@ -34,20 +35,7 @@ QString TextBox::normalizeLineEnds(const QString &text)
 {
     if (!text.contains(QLatin1Char('\r')))
         return text;
-    QString out;
-    out.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            out.append(QLatin1Char('\n'));
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
+    return platform::normalizeLineEnds(text, u"\n");
 }
 
 QString TextBox::text() const

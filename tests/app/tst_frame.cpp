@@ -126,8 +126,8 @@ private slots:
             QVERIFY(m->statusPanel(i));
         m->clockTick();
         QCOMPARE(m->statusPanel(1)->text(), QStringLiteral("2026/12/22 9:05:03"));
-        QVERIFY(m->Timer2->isActive());
-        QCOMPARE(m->Timer2->interval(), 1000);
+        QVERIFY(m->findChild<QTimer *>("Timer2")->isActive());
+        QCOMPARE(m->findChild<QTimer *>("Timer2")->interval(), 1000);
         QCOMPARE(m->statusPanel(4)->text(), QString());
         // Num Lock: the indicator follows the key where the system cannot be asked.
         const bool before = !m->statusPanel(3)->text().isEmpty();
@@ -142,7 +142,7 @@ private slots:
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nAutoSaveSound=1\n"));
         Main *m = f.start();
-        QCOMPARE(m->Timer1->interval(), 1000);
+        QCOMPARE(m->autosaveTimer()->interval(), 1000);
         f.setEditor(QStringLiteral("<P>バックアップ</P>\r\n～"));
         for (int i = 0; i < 99; ++i)
             m->autosaveTick();
@@ -151,7 +151,7 @@ private slots:
         m->autosaveTick();
         QCOMPARE(f.readFile("BackUp.bak"), platform::toAnsi(QStringLiteral("<P>バックアップ</P>\r\n～")));
         QCOMPARE(f.beeps, 1);
-        QCOMPARE(m->state.AutosaveTicks, qint16(0));
+        QCOMPARE(m->state().AutosaveTicks, qint16(0));
         // The next backup comes 100 ticks later, with the text of that moment.
         f.setEditor(QStringLiteral("new"));
         for (int i = 0; i < 100; ++i)
@@ -180,7 +180,7 @@ private slots:
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nKeyB=1\nFilePath=C:\\old.html\nColorValueB=255\n"));
         Main *m = f.start();
         f.trigger("Sub_Option");
-        QVERIFY(m->optionsWindow()->isVisible());
+        QVERIFY(m->windows().window("Options")->isVisible());
         Options *o = m->options();
         QCOMPARE(o->windowTitle(), QStringLiteral("オプション"));
         QCOMPARE(o->SSTab1->tabText(0), QStringLiteral("標準設定"));
@@ -199,14 +199,14 @@ private slots:
         o->check(8)->setChecked(false);
         o->check(13)->setChecked(true);
         f.click("Options", "Command2");
-        QVERIFY(m->optionsWindow()->isVisible()); // Apply leaves it open
+        QVERIFY(m->windows().window("Options")->isVisible()); // Apply leaves it open
         // In effect at once.
-        QVERIFY(!m->Timer1->isActive());
-        QVERIFY(m->state.BeepOnAutosave);
-        QVERIFY(m->state.WarnOnExit);
-        QCOMPARE(m->htmlBarWindow()->height(), platform::twipsToPixels(2000));
-        QVERIFY(!m->state.KeyBEnabled);
-        QVERIFY(m->state.KeyTEnabled);
+        QVERIFY(!m->autosaveTimer()->isActive());
+        QVERIFY(m->state().BeepOnAutosave);
+        QVERIFY(m->state().WarnOnExit);
+        QCOMPARE(m->windows().window("HTMLBar")->height(), platform::twipsToPixels(2000));
+        QVERIFY(!m->state().KeyBEnabled);
+        QVERIFY(m->state().KeyTEnabled);
         f.setEditor(QString());
         f.pressKey(Qt::Key_B, Qt::ControlModifier);
         QCOMPARE(f.editorText(), QString());
@@ -232,7 +232,7 @@ private slots:
         // Cancel hides; unapplied changes stay on the controls and are not written.
         o->check(5)->setChecked(false);
         f.click("Options", "Command3");
-        QVERIFY(!m->optionsWindow()->isVisible());
+        QVERIFY(!m->windows().window("Options")->isVisible());
         QCOMPARE(f.iniValue("Option", "EndExc"), QStringLiteral("1"));
         f.trigger("Sub_Option");
         QVERIFY(!o->check(5)->isChecked());
@@ -318,25 +318,25 @@ private slots:
         f.copyWordLists();
         f.writeIni(QStringLiteral("[TAG]\nTag2=<CENTER>\n"));
         Main *m = f.start();
-        m->htmlBarWindow()->move(400, 300);
+        m->windows().window("HTMLBar")->move(400, 300);
         f.trigger("Tagbar");
-        QCOMPARE(m->htmlBarWindow()->geometry(), QRect(140, 0, 600, 165));
+        QCOMPARE(m->windows().window("HTMLBar")->geometry(), QRect(140, 0, 600, 165));
         // A closed palette comes back new, at its place, with its lists.
-        m->toolWindow()->close();
+        m->windows().window("Tool")->close();
         QTRY_VERIFY(!m->tool());
         f.trigger("Toolbar");
         QVERIFY(m->tool());
-        QCOMPARE(m->toolWindow()->geometry(), QRect(0, 0, 140, 430));
+        QCOMPARE(m->windows().window("Tool")->geometry(), QRect(0, 0, 140, 430));
         QVERIFY(m->tool()->Combo4->count() > 0);
         QCOMPARE(m->tool()->Label1->text(), QStringLiteral("文字行数：0"));
         // A closed tag bar comes back with the stored user tags.
-        m->htmlBarWindow()->close();
+        m->windows().window("HTMLBar")->close();
         QTRY_VERIFY(!m->htmlBar());
         f.trigger("Tagbar");
         QCOMPARE(f.find<QPushButton>("Command63")->text(), QStringLiteral("<CENTER>"));
-        m->browseWindow()->move(0, 0);
+        m->windows().window("Browse")->move(0, 0);
         f.trigger("Browser");
-        QCOMPARE(m->browseWindow()->geometry(), QRect(140, 165, 600, 290));
+        QCOMPARE(m->windows().window("Browse")->geometry(), QRect(140, 165, 600, 290));
     }
 
     void endMenuItemRunsTheCloseSequence()

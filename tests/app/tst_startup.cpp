@@ -1,5 +1,4 @@
 #include "app/options.h"
-#include "documents/drophook.h"
 #include "editor/browse.h"
 #include "fixture.h"
 #include "markup/htmlbar.h"
@@ -47,28 +46,28 @@ private slots:
     {
         AppFixture f;
         Main *m = f.start();
-        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
-        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
+        QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
         // The tag bar is at its default place with the height of the option that is off.
-        QCOMPARE(m->htmlBarWindow()->geometry().topLeft(), QPoint(140, 0));
-        QCOMPARE(m->htmlBarWindow()->width(), 600);
-        QCOMPARE(m->htmlBarWindow()->height(), platform::twipsToPixels(2520));
-        QVERIFY(!m->browseWindow()->isMaximized());
+        QCOMPARE(m->windows().window("HTMLBar")->geometry().topLeft(), QPoint(140, 0));
+        QCOMPARE(m->windows().window("HTMLBar")->width(), 600);
+        QCOMPARE(m->windows().window("HTMLBar")->height(), platform::twipsToPixels(2520));
+        QVERIFY(!m->windows().window("Browse")->isMaximized());
         QCOMPARE(m->windowState(), Qt::WindowNoState);
         QCOMPARE(m->frameGeometry().topLeft(), QPoint(0, 0));
         QCOMPARE(m->frameGeometry().size(), QSize(platform::twipsToPixels(11330), platform::twipsToPixels(8200)));
         for (int n = 1; n <= 13; ++n)
             QVERIFY2(!m->options()->check(n)->isChecked(), qPrintable(QString::number(n)));
-        QVERIFY(!m->Timer1->isActive());
-        QVERIFY(!m->state.WarnOnExit);
+        QVERIFY(!m->autosaveTimer()->isActive());
+        QVERIFY(!m->state().WarnOnExit);
         for (int n = 62; n <= 73; ++n)
             QCOMPARE(f.find<QPushButton>(QStringLiteral("Command%1").arg(n))->text(), QString());
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
         // Only what is shown exists: no browser view, and the options dialog stays hidden.
         QVERIFY(m->findChildren<QWebEngineView *>().isEmpty());
-        QVERIFY(!m->optionsWindow()->isVisible());
-        QVERIFY(m->browseWindow()->isVisible() && m->toolWindow()->isVisible() && m->htmlBarWindow()->isVisible());
+        QVERIFY(!m->windows().window("Options")->isVisible());
+        QVERIFY(m->windows().window("Browse")->isVisible() && m->windows().window("Tool")->isVisible() && m->windows().window("HTMLBar")->isVisible());
     }
 
     void storedPlacementIsRestored()
@@ -76,9 +75,9 @@ private slots:
         AppFixture f;
         f.writeIni(kFullLayout);
         Main *m = f.start();
-        QCOMPARE(m->toolWindow()->pos(), QPoint(10, 20));
-        QCOMPARE(m->htmlBarWindow()->pos(), QPoint(200, 30));
-        QCOMPARE(pixels(m->browseWindow()), QRect(200, 200, 500, 300));
+        QCOMPARE(m->windows().window("Tool")->pos(), QPoint(10, 20));
+        QCOMPARE(m->windows().window("HTMLBar")->pos(), QPoint(200, 30));
+        QCOMPARE(pixels(m->windows().window("Browse")), QRect(200, 200, 500, 300));
         QCOMPARE(m->frameGeometry(), QRect(100, 50, 800, 600));
     }
 
@@ -89,9 +88,9 @@ private slots:
         ini.remove(QStringLiteral("MainState=0\n"));
         f.writeIni(ini);
         Main *m = f.start();
-        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
-        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
-        QCOMPARE(m->htmlBarWindow()->pos(), QPoint(140, 0));
+        QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
+        QCOMPARE(m->windows().window("HTMLBar")->pos(), QPoint(140, 0));
         // The frame keeps its stored place but gets the default size.
         QCOMPARE(m->frameGeometry().topLeft(), QPoint(100, 50));
         QCOMPARE(m->frameGeometry().size(), QSize(platform::twipsToPixels(11330), platform::twipsToPixels(8200)));
@@ -121,7 +120,7 @@ private slots:
         f.writeIni(ini);
         auto m = std::make_unique<Main>();
         m->Load(QString());
-        QCOMPARE(m->browseWindow()->isMaximized(), browseMaximized);
+        QCOMPARE(m->windows().window("Browse")->isMaximized(), browseMaximized);
         QCOMPARE(int(m->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), frameState);
     }
 
@@ -134,13 +133,13 @@ private slots:
         Main *m = f.start();
         Options *o = m->options();
         // AutoSave wants exactly "1"; the other switches read a number.
-        QVERIFY(!m->Timer1->isActive());
+        QVERIFY(!m->autosaveTimer()->isActive());
         QVERIFY(!o->check(1)->isChecked());
-        QVERIFY(m->state.BeepOnAutosave);
+        QVERIFY(m->state().BeepOnAutosave);
         QVERIFY(o->check(2)->isChecked());
-        QCOMPARE(m->htmlBarWindow()->height(), platform::twipsToPixels(2000));
+        QCOMPARE(m->windows().window("HTMLBar")->height(), platform::twipsToPixels(2000));
         QVERIFY(o->check(4)->isChecked());
-        QVERIFY(m->state.WarnOnExit);
+        QVERIFY(m->state().WarnOnExit);
         // A colour that is not a number is black.
         QCOMPARE(f.editor()->backColor(), QColor(Qt::black));
         QCOMPARE(o->ChosenBackColor, quint32(0));
@@ -148,8 +147,8 @@ private slots:
         QCOMPARE(f.editor()->foreColor(), QColor(255, 0, 0));
         QCOMPARE(o->ChosenTextColor, quint32(255));
         const bool expected[] = {true, false, true, false, false, true};
-        const bool actual[] = {m->state.KeyBEnabled, m->state.KeyIEnabled, m->state.KeyUEnabled,
-                               m->state.KeyPEnabled, m->state.KeyAEnabled, m->state.KeyTEnabled};
+        const bool actual[] = {m->state().KeyBEnabled, m->state().KeyIEnabled, m->state().KeyUEnabled,
+                               m->state().KeyPEnabled, m->state().KeyAEnabled, m->state().KeyTEnabled};
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(actual[i], expected[i]);
             QCOMPARE(o->check(8 + i)->isChecked(), expected[i]);
@@ -161,9 +160,9 @@ private slots:
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\n"));
         Main *m = f.start();
-        QVERIFY(m->Timer1->isActive());
+        QVERIFY(m->autosaveTimer()->isActive());
         QVERIFY(m->options()->check(1)->isChecked());
-        QCOMPARE(m->state.AutosaveTicks, qint16(0));
+        QCOMPARE(m->state().AutosaveTicks, qint16(0));
     }
 
     void userTagsBecomeCaptions()
@@ -185,7 +184,7 @@ private slots:
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("second.html")));
         Main *m = f.start(f.path("first.html"));
         QCOMPARE(f.editorText(), QStringLiteral("<P>二つ目</P>\r\n"));
-        QCOMPARE(m->state.CurrentFilePath, f.path("second.html"));
+        QCOMPARE(m->document().path(), f.path("second.html"));
         QCOMPARE(m->options()->Text1->text(), f.path("second.html"));
         QVERIFY(m->options()->check(3)->isChecked());
         QVERIFY(f.messages.isEmpty());
@@ -198,7 +197,8 @@ private slots:
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("missing.html")));
         Main *m = f.start(f.path("first.html"));
         QCOMPARE(f.editorText(), QStringLiteral("<P>一つ目</P>"));
-        QCOMPARE(m->state.CurrentFilePath, f.path("missing.html"));
+        // A file that did not load is not the document's file: the next save cannot empty it.
+        QCOMPARE(m->document().path(), f.path("first.html"));
         QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
     }
 
@@ -219,7 +219,8 @@ private slots:
         QCOMPARE(shown.request.title, QStringLiteral("Tagloom"));
         QCOMPARE(shown.request.icon, platform::MsgIcon::Warning);
         QVERIFY2(!shown.windowVisible, "the message must come before any window is shown");
-        QCOMPARE(m->state.CurrentFilePath, f.path(name));
+        QVERIFY(m->document().isUntitled());
+        QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
         QCOMPARE(f.editorText(), QString());
     }
 
@@ -279,15 +280,12 @@ private slots:
         QFETCH(QByteArray, ini);
         AppFixture f;
         f.writeFile("set.ini", ini);
-        QElapsedTimer clock;
-        clock.start();
         Main *m = f.start();
-        QVERIFY(clock.elapsed() < 20000);
         // Every read failed or was out of range: the default layout.
-        QCOMPARE(pixels(m->toolWindow()), QRect(0, 0, 140, 430));
-        QCOMPARE(pixels(m->browseWindow()), QRect(140, 165, 600, 290));
-        QVERIFY(!m->Timer1->isActive());
-        QVERIFY(!m->state.KeyBEnabled);
+        QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
+        QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
+        QVERIFY(!m->autosaveTimer()->isActive());
+        QVERIFY(!m->state().KeyBEnabled);
         QVERIFY(f.messages.isEmpty());
     }
 
@@ -296,7 +294,7 @@ private slots:
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
         Main *m = f.start();
-        m->toolWindow()->move(20, 40);
+        m->windows().window("Tool")->move(20, 40);
         f.messageAnswers = {platform::MsgResult::Cancel};
         QVERIFY(!f.closeMain());
         QVERIFY(m->isVisible());
@@ -321,33 +319,33 @@ private slots:
         QCOMPARE(f.iniValue("Form_Section", "BrowseState"), QStringLiteral("0"));
         QCOMPARE(f.iniValue("Form_Section", "MainState"), QStringLiteral("0"));
         // The dropped-file hook and the preview file are still there after a cancelled close.
-        QCOMPARE(documents::hookedWindow(), static_cast<QWidget *>(m->browse()));
+        QVERIFY(m->browse()->dropHookInstalled());
     }
 
     void closeGoesAhead()
     {
         AppFixture f;
         Main *m = f.start();
-        m->browseWindow()->showMaximized();
+        m->windows().window("Browse")->showMaximized();
         f.writeFile("Temp.htm", "<P>preview</P>\r\n");
         QVERIFY(f.closeMain());
         QVERIFY(f.messages.isEmpty()); // no exit question without the option
         QVERIFY(!QFile::exists(f.path("Temp.htm")));
-        QCOMPARE(documents::hookedWindow(), nullptr);
-        QVERIFY(!documents::RemoveDropHook());
+        QVERIFY(!m->browse()->dropHookInstalled());
+        QVERIFY(!m->browse()->RemoveDropHook());
         QCOMPARE(f.iniValue("Form_Section", "BrowseState"), QStringLiteral("2"));
         // Stored values come back at the next start.
         AppFixture g;
         g.writeFile("set.ini", f.readFile("set.ini"));
         Main *again = g.start();
-        QVERIFY(again->browseWindow()->isMaximized());
+        QVERIFY(again->windows().window("Browse")->isMaximized());
     }
 
     void placementOutsideTheRangeIsClamped()
     {
         AppFixture f;
         Main *m = f.start();
-        m->toolWindow()->move(3000, -3000); // 45000 and -45000 twips
+        m->windows().window("Tool")->move(3000, -3000); // 45000 and -45000 twips
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "ToolLeft"), QStringLiteral("32767"));
         QCOMPARE(f.iniValue("Form_Section", "ToolTop"), QStringLiteral("-32768"));
@@ -357,10 +355,9 @@ private slots:
     {
         AppFixture f;
         Main *m = f.start();
-        m->browseWindow()->move(30, 60);
-        m->browseWindow()->close();
+        m->windows().window("Browse")->move(30, 60);
+        m->windows().window("Browse")->close();
         QTRY_VERIFY(!m->browse());
-        QCOMPARE(documents::hookedWindow(), nullptr);
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "BrowseLeft"), QStringLiteral("450"));
         QCOMPARE(f.iniValue("Form_Section", "BrowseTop"), QStringLiteral("900"));

@@ -1,4 +1,3 @@
-#include "documents/drophook.h"
 #include "documents/filecommands.h"
 #include "documents/recently.h"
 #include "documents/tl.h"
@@ -89,7 +88,8 @@ private slots:
         QCOMPARE(QFile::exists(f.path("saved.html")), saved);
         if (saved) {
             QCOMPARE(f.readFile("saved.html"), platform::toAnsi(kChanged));
-            QCOMPARE(m->state.CurrentFilePath, f.path("saved.html"));
+            // The new text is a new document: its next save asks for a name.
+            QVERIFY(m->document().isUntitled());
             QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
             // The flag was cleared before the new text came in, which is itself a change.
         }
@@ -111,13 +111,18 @@ private slots:
         f.trigger("html_New_Create");
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(f.editorText(), documents::kHtmlSkeleton);
-        f.trigger("SaveAttachment"); // overwrite save goes to the file last opened
-        f.trigger("New_Create");    // the skeleton was saved: unchanged, emptied without a question
+        // The new page has no file yet: overwrite save asks for one and leaves a.html alone.
+        f.fileAnswers = {f.path("b.html")};
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.fileRequests.size(), 1);
+        QCOMPARE(f.fileRequests.constFirst().kind, platform::FileDialogRequest::Save);
+        QCOMPARE(f.readFile("a.html"), QByteArray("<P>a</P>"));
+        f.trigger("New_Create"); // the skeleton was saved: unchanged, emptied without a question
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(f.editorText(), QString());
         // Saved as the program writes it: ends in "</HTML>", no line end added.
-        QVERIFY(f.readFile("a.html").endsWith("</HTML>"));
-        QCOMPARE(f.readFile("a.html"), documents::kHtmlSkeleton.toLatin1());
+        QVERIFY(f.readFile("b.html").endsWith("</HTML>"));
+        QCOMPARE(f.readFile("b.html"), documents::kHtmlSkeleton.toLatin1());
     }
 
     void openVariants_data()
@@ -144,7 +149,7 @@ private slots:
             f.fileAnswers = {f.path("b.html")};
         f.trigger("Open");
         QCOMPARE(f.editorText(), text);
-        QCOMPARE(m->state.CurrentFilePath == f.path("b.html"), opened);
+        QCOMPARE(m->document().path() == f.path("b.html"), opened);
         QCOMPARE(QFile::exists(f.path("History.dat")), opened);
         if (opened) {
             QCOMPARE(f.fileRequests.constLast().flags, 4096);
@@ -210,7 +215,7 @@ private slots:
         f.fileAnswers = {f.path("locked/other.html")};
         f.trigger("Save");
         QCOMPARE(m->windowTitle(), caption);
-        QCOMPARE(m->state.CurrentFilePath, f.path("locked/doc.html"));
+        QCOMPARE(m->document().path(), f.path("locked/doc.html"));
         QCOMPARE(TL::CheckFlag(f.editor()), 1);
         // New asked to save first; the save fails, so the text is not discarded.
         f.messageAnswers = {MsgResult::Yes};
@@ -299,7 +304,7 @@ private slots:
         f.dropFiles(paths);
         if (loaded) {
             QCOMPARE(f.editorText(), QStringLiteral("<P>dropped %1</P>").arg(names.constFirst()));
-            QCOMPARE(m->state.CurrentFilePath, paths.constFirst());
+            QCOMPARE(m->document().path(), paths.constFirst());
         } else {
             QCOMPARE(f.editorText(), QStringLiteral("kept"));
         }
@@ -312,17 +317,17 @@ private slots:
         AppFixture f;
         Main *m = f.start();
         // The document window installed it when it loaded.
-        QVERIFY(!documents::InstallDropHook(m->browse()));
-        QVERIFY(documents::RemoveDropHook());
-        QVERIFY(!documents::RemoveDropHook());
+        QVERIFY(!m->browse()->InstallDropHook());
+        QVERIFY(m->browse()->RemoveDropHook());
+        QVERIFY(!m->browse()->RemoveDropHook());
         // Without the hook a drop loads nothing.
         f.writeFile("page.html", "<P>page</P>");
         f.dropFiles({f.path("page.html")});
         QVERIFY(!f.editorText().contains(QStringLiteral("<P>page</P>")));
-        QVERIFY(documents::InstallDropHook(m->browse()));
+        QVERIFY(m->browse()->InstallDropHook());
         f.setEditor(QString());
         TL::SendFalseFlag(f.editor());
-        QVERIFY(!documents::InstallDropHook(m->browse()));
+        QVERIFY(!m->browse()->InstallDropHook());
         f.dropFiles({f.path("page.html")});
         QCOMPARE(f.editorText(), QStringLiteral("<P>page</P>"));
     }
@@ -372,7 +377,7 @@ private slots:
         f.setEditor(kChanged);
         f.writeFile("Temp.htm", "preview");
         script(f, Answer(answer), f.path("saved.html"));
-        m->browseWindow()->close();
+        m->windows().window("Browse")->close();
         QApplication::processEvents();
         QCOMPARE(f.messageTexts(), QStringList{kQuestion});
         QCOMPARE(f.messages.constFirst().request.title, QString());
@@ -435,7 +440,7 @@ private slots:
         dialog->ListView1->topLevelItem(0)->setSelected(true);
         f.click("Recently", "Command1");
         QCOMPARE(f.editorText(), QStringLiteral("<P>C</P>"));
-        QCOMPARE(m->state.CurrentFilePath, f.path("a,b/C.html"));
+        QCOMPARE(m->document().path(), f.path("a,b/C.html"));
         QCOMPARE(TL::CheckFlag(f.editor()), 0);
         // The recent-files dialog does not add to the history.
         QCOMPARE(f.readFile("History.dat").count('\n'), 4);
@@ -458,12 +463,14 @@ private slots:
     {
         AppFixture f;
         const QString pdf = f.path("out.pdf");
-        platform::setPrinterFactory([pdf] {
+        platform::Seams seams = platform::seams();
+        seams.printerFactory = [pdf] {
             auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             return printer;
-        });
+        };
+        const platform::SeamsGuard printToPdf(seams);
         f.start();
         f.setEditor(QStringLiteral("<HTML>\r\n<BODY>\r\ntop line\r\nかなのテキスト\r\n</BODY>\r\n</HTML>"));
         f.trigger("Print");
@@ -489,7 +496,9 @@ private slots:
     void printingWithoutAPrinter()
     {
         AppFixture f;
-        platform::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
+        platform::Seams seams = platform::seams();
+        seams.printerFactory = [] { return std::unique_ptr<QPrinter>(); };
+        const platform::SeamsGuard noPrinter(seams);
         f.start();
         f.setEditor(QStringLiteral("text"));
         f.trigger("Print");

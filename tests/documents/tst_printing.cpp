@@ -172,18 +172,23 @@ class PrintingTest : public QObject
     int m_created = 0;
     QPrinter *m_printer = nullptr; // the last printer the factory made
     int m_dialogs = 0;
+    std::optional<platform::SeamsGuard> m_seams;   // from init to cleanup
+    std::optional<platform::SeamsGuard> m_printTo; // inside m_seams: the printer of printInto
 
     // The seam makes PDF printers on path, set up by configure.
     void printInto(const QString &path, std::function<void(QPrinter &)> configure = {})
     {
-        platform::setPrinterFactory([this, path, configure] {
+        m_printTo.reset();
+        platform::Seams seams = platform::seams();
+        seams.printerFactory = [this, path, configure] {
             auto printer = pdfPrinter(path);
             if (configure)
                 configure(*printer);
             ++m_created;
             m_printer = printer.get();
             return printer;
-        });
+        };
+        m_printTo.emplace(std::move(seams));
     }
 
     // Prints text through a fresh service; the area is where the printer could print.
@@ -214,21 +219,22 @@ private slots:
         m_created = 0;
         m_printer = nullptr;
         m_dialogs = 0;
-        platform::setMessageBoxHandler([this](QWidget *, const platform::MessageRequest &request) {
+        platform::Seams seams = platform::seams();
+        seams.messageBox = [this](QWidget *, const platform::MessageRequest &request) {
             m_messages << request;
             return platform::MsgResult::Ok;
-        });
-        platform::setPrintDialogHandler([this](QWidget *, QPrinter *) {
+        };
+        seams.printDialog = [this](QWidget *, QPrinter *) {
             ++m_dialogs;
             return true;
-        });
+        };
+        m_seams.emplace(std::move(seams));
     }
 
     void cleanup()
     {
-        platform::setMessageBoxHandler({});
-        platform::setPrinterFactory({});
-        platform::setPrintDialogHandler({});
+        m_printTo.reset();
+        m_seams.reset();
     }
 
     void printsEveryLineInOrder()
@@ -512,10 +518,12 @@ private slots:
     void noPrinterWarns()
     {
         QFETCH(bool, setup);
-        platform::setPrinterFactory([this] {
+        platform::Seams seams = platform::seams();
+        seams.printerFactory = [this] {
             ++m_created;
             return std::unique_ptr<QPrinter>();
-        });
+        };
+        const platform::SeamsGuard noPrinter(seams);
         documents::PrintService service;
         for (int attempt = 1; attempt <= 2; ++attempt) {
             if (setup)
@@ -562,14 +570,16 @@ private slots:
         const QString chosen = m_dir.filePath("setup-chosen.pdf");
         printInto(first);
         QList<QPrinter *> shown;
-        platform::setPrintDialogHandler([&](QWidget *, QPrinter *printer) {
+        platform::Seams seams = platform::seams();
+        seams.printDialog = [&](QWidget *, QPrinter *printer) {
             shown << printer;
             // What the user picks in the dialog: another printer, another paper.
             printer->setOutputFileName(chosen);
             printer->setPageSize(QPageSize(QPageSize::A5));
             printer->setPageOrientation(QPageLayout::Landscape);
             return true;
-        });
+        };
+        const platform::SeamsGuard userChoices(seams);
         documents::PrintService service;
         service.PrinterSetup(nullptr);
         QCOMPARE(shown.size(), 1);

@@ -54,6 +54,7 @@ class RecentFilesTest : public QObject
 
     QTemporaryDir dir;
     QList<platform::MessageRequest> messages;
+    std::optional<platform::SeamsGuard> scripted; // message boxes record into messages
 
     QString history() const { return dir.filePath(QStringLiteral("History.dat")); }
     QString write(const QString &name, const QByteArray &bytes)
@@ -68,15 +69,16 @@ private slots:
         QFile::remove(history());
         QDir(history()).removeRecursively();
         messages.clear();
-        platform::setMessageBoxHandler([this](QWidget *, const platform::MessageRequest &request) {
+        platform::Seams seams = platform::seams();
+        seams.messageBox = [this](QWidget *, const platform::MessageRequest &request) {
             messages << request;
             return platform::MsgResult::Ok;
-        });
+        };
+        scripted.emplace(std::move(seams));
     }
     void cleanup()
     {
-        platform::setMessageBoxHandler({});
-        platform::setClockHandler({});
+        scripted.reset();
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -224,7 +226,9 @@ private slots:
 
     void wrapperStampsTheClockAndWarnsOnFailure()
     {
-        platform::setClockHandler([] { return at(9, 8, 7, 6); });
+        platform::Seams seams = platform::seams();
+        seams.clock = [] { return at(9, 8, 7, 6); };
+        const platform::SeamsGuard stoppedClock(seams);
         QVERIFY(RecentFiles::RecordRecentFile(nullptr, history(), QStringLiteral("/a.html")));
         QCOMPARE(contents(history()), QByteArray("/a.html,2026/01/09 8:07:06\r\n"));
         QVERIFY(messages.isEmpty());

@@ -24,7 +24,7 @@ class BrowseTest : public QObject
 
     void setFlags(bool on)
     {
-        ProgramState &s = m->state;
+        ProgramState &s = m->state();
         s.KeyBEnabled = s.KeyIEnabled = s.KeyUEnabled = s.KeyPEnabled = s.KeyAEnabled = s.KeyTEnabled = on;
     }
 
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(b->Command1->text(), QStringLiteral("更新"));
         QCOMPARE(b->Command1->toolTip(), QStringLiteral("更新をします"));
         QCOMPARE(b->Command2->text(), QStringLiteral("ブラウザ"));
-        QVERIFY(!(m->browseWindow()->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(m->windows().window("Browse")->windowFlags() & Qt::WindowMinimizeButtonHint));
         QCOMPARE(b->Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(b->Text1->font().families().constFirst(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(b->Text1->font().pointSizeF(), 9.75);
@@ -104,17 +104,17 @@ private slots:
 
     void enterAndSpaceExtras()
     {
-        m->state.AddBrOnEnter = true;
+        m->state().AddBrOnEnter = true;
         f->setEditor(QStringLiteral("abc"), 0, 3);
         f->pressKey(Qt::Key_Return);
         // The selection stays; "<BR>" follows it, then the line break.
         QCOMPARE(f->editorText(), QStringLiteral("abc<BR>\r\n"));
         QCOMPARE(f->editor()->selStart(), 9);
-        m->state.AddBrOnEnter = false;
+        m->state().AddBrOnEnter = false;
         f->pressKey(Qt::Key_Return);
         QCOMPARE(f->editorText(), QStringLiteral("abc<BR>\r\n\r\n"));
 
-        m->state.AddNbspOnSpace = true;
+        m->state().AddNbspOnSpace = true;
         f->setEditor(QStringLiteral("a"), 1, 0);
         f->typeText(QStringLiteral(" "));
         QCOMPARE(f->editorText(), QStringLiteral("a&nbsp; "));
@@ -122,7 +122,7 @@ private slots:
 
     void enterAndSpaceExtrasAreTwoUndoSteps()
     {
-        m->state.AddBrOnEnter = true;
+        m->state().AddBrOnEnter = true;
         f->typeText(QStringLiteral("x"));
         f->pressKey(Qt::Key_Return);
         QCOMPARE(f->editorText(), QStringLiteral("x<BR>\r\n"));
@@ -130,8 +130,8 @@ private slots:
         QCOMPARE(f->editorText(), QStringLiteral("x<BR>"));
         f->trigger("Undo");
         QCOMPARE(f->editorText(), QStringLiteral("x"));
-        m->state.AddBrOnEnter = false;
-        m->state.AddNbspOnSpace = true;
+        m->state().AddBrOnEnter = false;
+        m->state().AddNbspOnSpace = true;
         f->typeText(QStringLiteral(" "));
         f->trigger("Undo");
         QCOMPARE(f->editorText(), QStringLiteral("x&nbsp;"));
@@ -184,12 +184,12 @@ private slots:
         QCOMPARE(f->editor()->selStart(), 18);
         f->pressKey(Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(f->editor()->selStart(), 0);
-        m->toolWindow()->move(300, 200);
-        m->browseWindow()->move(10, 300);
+        m->windows().window("Tool")->move(300, 200);
+        m->windows().window("Browse")->move(10, 300);
         f->pressKey(Qt::Key_F10);
-        QCOMPARE(m->toolWindow()->geometry(), QRect(0, 0, 140, 430));
-        QCOMPARE(m->htmlBarWindow()->geometry(), QRect(140, 0, 600, 165));
-        QCOMPARE(m->browseWindow()->geometry(), QRect(140, 165, 600, 290));
+        QCOMPARE(m->windows().window("Tool")->geometry(), QRect(0, 0, 140, 430));
+        QCOMPARE(m->windows().window("HTMLBar")->geometry(), QRect(140, 0, 600, 165));
+        QCOMPARE(m->windows().window("Browse")->geometry(), QRect(140, 165, 600, 290));
     }
 
     void resizeAssignments()
@@ -335,11 +335,11 @@ private slots:
     {
         f->typeText(QStringLiteral("a"));
         f->messageAnswers = {platform::MsgResult::No}; // do not save the changed text
-        m->browseWindow()->close();
+        m->windows().window("Browse")->close();
         QTRY_VERIFY(!m->browse());
         f->trigger("Browser");
         QVERIFY(m->browse());
-        QCOMPARE(m->browseWindow()->geometry(), QRect(140, 165, 600, 290));
+        QCOMPARE(m->windows().window("Browse")->geometry(), QRect(140, 165, 600, 290));
         QCOMPARE(f->editorText(), QString());
         f->typeText(QStringLiteral("bc"));
         f->trigger("Undo");

@@ -119,6 +119,7 @@ class PreviewTest : public QObject
     std::unique_ptr<editor::Preview> preview;
     QList<platform::MessageRequest> messages;
     QList<QUrl> opened;
+    std::optional<platform::SeamsGuard> scripted; // message boxes and opening record into the lists above
 
     QString tempPath(const QString &name) const { return QDir(dir->path()).absoluteFilePath(name); }
 
@@ -148,14 +149,16 @@ private slots:
         text.clear();
         messages.clear();
         opened.clear();
-        platform::setMessageBoxHandler([this](QWidget *, const platform::MessageRequest &request) {
+        platform::Seams seams = platform::seams();
+        seams.messageBox = [this](QWidget *, const platform::MessageRequest &request) {
             messages.append(request);
             return platform::MsgResult::Ok;
-        });
-        platform::setOpenHandler([this](const QUrl &url) {
+        };
+        seams.open = [this](const QUrl &url) {
             opened.append(url);
             return true;
-        });
+        };
+        scripted.emplace(std::move(seams));
         host = std::make_unique<QWidget>();
         host->resize(320, 240);
         preview = std::make_unique<editor::Preview>(host.get(), [this] { return text; });
@@ -165,8 +168,7 @@ private slots:
     {
         preview.reset();
         host.reset();
-        platform::setMessageBoxHandler({});
-        platform::setOpenHandler({});
+        scripted.reset();
         QDir::setCurrent(oldCwd);
         dir.reset();
         qunsetenv("TAGLOOM_CODEPAGE");

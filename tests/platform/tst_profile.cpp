@@ -394,6 +394,8 @@ private slots:
         QTest::newRow("missing folder") << "none/set.ini";
         QTest::newRow("a folder") << "folder";
         QTest::newRow("link loop") << "loop";
+        QTest::newRow("ring of relative links") << "ring-a";
+        QTest::newRow("41 links") << "chain0";
         QTest::newRow("empty path") << "";
     }
     void writeFailsWhereNoFileCanBe()
@@ -401,9 +403,18 @@ private slots:
         QFETCH(QString, name);
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
         QVERIFY(QFile::link(path(QStringLiteral("loop")), path(QStringLiteral("loop"))));
+        QVERIFY(QFile::link(QStringLiteral("ring-b"), path(QStringLiteral("ring-a"))));
+        QVERIFY(QFile::link(QStringLiteral("ring-a"), path(QStringLiteral("ring-b"))));
+        // chain0 -> chain1 -> ... -> chain40 -> end.ini: one link more than the system follows.
+        for (int i = 0; i <= 40; ++i)
+            QVERIFY(QFile::link(i == 40 ? QStringLiteral("end.ini") : QStringLiteral("chain%1").arg(i + 1),
+                                path(QStringLiteral("chain%1").arg(i))));
         const QString file = name.isEmpty() ? QString() : path(name);
         QVERIFY(!writePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("v"), file));
         QVERIFY(QFileInfo(path(QStringLiteral("folder"))).isDir());
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("end.ini"))));
+        for (const QFileInfo &entry : QDir(m_dir->path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            QVERIFY2(entry.isSymLink(), qPrintable(entry.fileName()));
     }
 
     void writeThroughSymbolicLinks()
@@ -429,6 +440,18 @@ private slots:
                                           path(QStringLiteral("dangling"))));
         QVERIFY(QFileInfo(path(QStringLiteral("dangling"))).isSymLink());
         QCOMPARE(readFile(path(QStringLiteral("later.ini"))), QByteArray("[s]\r\nk=3\r\n"));
+
+        // A relative target counts from the link's folder, as the system sees it: "inner" is a
+        // link to deep/inner, so "../up.ini" from inner/set.ini is deep/up.ini.
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("deep/inner")));
+        QVERIFY(QFile::link(QStringLiteral("deep/inner"), path(QStringLiteral("inner"))));
+        QVERIFY(::symlink("../up.ini", QFile::encodeName(path(QStringLiteral("deep/inner/set.ini"))).constData()) == 0);
+        QVERIFY(writePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("4"),
+                                          path(QStringLiteral("inner/set.ini"))));
+        QCOMPARE(readFile(path(QStringLiteral("deep/up.ini"))), QByteArray("[s]\r\nk=4\r\n"));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("up.ini"))));
+        QCOMPARE(read(QStringLiteral("s"), QStringLiteral("k"), path(QStringLiteral("inner/set.ini"))),
+                 QStringLiteral("4"));
     }
 
     void garbageReadsWithoutHarm_data()

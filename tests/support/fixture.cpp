@@ -46,7 +46,9 @@ AppFixture::AppFixture()
     QDir::setCurrent(m_dir.path());
     QDir(m_dir.path()).mkpath(QStringLiteral("Text"));
 
-    platform::setMessageBoxHandler([this](QWidget *, const platform::MessageRequest &r) {
+    // Scripted over whatever is installed; the printer stays as it is.
+    platform::Seams seams = platform::seams();
+    seams.messageBox = [this](QWidget *, const platform::MessageRequest &r) {
         bool visible = m_main && m_main->isVisible();
         if (m_main)
             for (QMdiSubWindow *w : m_main->findChildren<QMdiSubWindow *>())
@@ -58,46 +60,39 @@ AppFixture::AppFixture()
             return answer;
         }
         return defaultAnswer;
-    });
-    platform::setFileDialogHandler([this](QWidget *, const platform::FileDialogRequest &r) {
+    };
+    seams.fileDialog = [this](QWidget *, const platform::FileDialogRequest &r) {
         fileRequests.append(r);
         if (fileAnswers.empty())
             return QString();
         const QString answer = fileAnswers.front();
         fileAnswers.pop_front();
         return answer;
-    });
-    platform::setColorDialogHandler([this](QWidget *, quint32) -> std::optional<quint32> {
+    };
+    seams.colorDialog = [this](QWidget *, quint32) -> std::optional<quint32> {
         ++colorDialogs;
         if (colorAnswers.empty())
             return std::nullopt;
         const std::optional<quint32> answer = colorAnswers.front();
         colorAnswers.pop_front();
         return answer;
-    });
-    platform::setPrintDialogHandler([this](QWidget *, QPrinter *) {
+    };
+    seams.printDialog = [this](QWidget *, QPrinter *) {
         ++printDialogs;
         return printDialogAnswer;
-    });
-    platform::setOpenHandler([this](const QUrl &url) {
+    };
+    seams.open = [this](const QUrl &url) {
         opened.append(url);
         return true;
-    });
-    platform::setBeepHandler([this] { ++beeps; });
-    platform::setClockHandler([this] { return clock ? *clock : QDateTime::currentDateTime(); });
+    };
+    seams.beep = [this] { ++beeps; };
+    seams.clock = [this] { return clock ? *clock : QDateTime::currentDateTime(); };
+    m_seams.emplace(std::move(seams));
 }
 
 AppFixture::~AppFixture()
 {
     m_main.reset();
-    platform::setMessageBoxHandler({});
-    platform::setFileDialogHandler({});
-    platform::setColorDialogHandler({});
-    platform::setPrintDialogHandler({});
-    platform::setOpenHandler({});
-    platform::setPrinterFactory({});
-    platform::setBeepHandler({});
-    platform::setClockHandler({});
     QDir::setCurrent(m_oldCwd);
     if (m_oldAppDir.isNull())
         qunsetenv("TAGLOOM_APPDIR");

@@ -1,5 +1,7 @@
 #pragma once
+#include "app/childwindows.h"
 #include "app/mainwindow.h"
+#include "documents/document.h"
 #include "platform/seams.h"
 
 #include <QByteArray>
@@ -113,6 +115,8 @@ private:
     QString m_oldCwd;
     QByteArray m_oldAppDir;
     std::unique_ptr<Main> m_main;
+    // The scripted seams above; ending first, it puts back the seams the fixture found.
+    std::optional<platform::SeamsGuard> m_seams;
 };
 
 } // namespace testsupport

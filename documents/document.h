@@ -1,0 +1,65 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+#include "platform/textbox.h"
+
+namespace documents {
+
+// One document: the editor that holds its text, the file it belongs to, the name its file
+// dialogs start with and the caption it asks its window for. The modified flag is the text
+// document's own. A document without a file is untitled; its next save asks for a name.
+class Document : public QObject
+{
+    Q_OBJECT
+public:
+    // product: the caption of an untitled document, and what follows a file's path in it.
+    explicit Document(const QString &product = QStringLiteral("Tagloom"), QObject *parent = nullptr);
+
+    // nullptr while the editor's window is closed.
+    platform::TextBox *editor() const { return m_editor; }
+    // A new editor holds a new, untitled document; so does the document after its editor is gone.
+    void attachEditor(platform::TextBox *editor);
+    // How a command that needs the editor brings its window back; without one, showEditor()
+    // gives the editor there is (or nullptr).
+    void setEditorProvider(std::function<platform::TextBox *()> provider) { m_provider = std::move(provider); }
+    platform::TextBox *showEditor();
+
+    // The file saves go to; empty while untitled.
+    QString path() const { return m_path; }
+    void setPath(const QString &path) { m_path = path; }
+    bool isUntitled() const { return m_path.isEmpty(); }
+    // No file, and the caption of an untitled document.
+    void makeUntitled();
+
+    QString lastDialogFileName() const { return m_lastDialogFileName; }
+    void setLastDialogFileName(const QString &name) { m_lastDialogFileName = name; }
+
+    QString product() const { return m_product; }
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    // The caption after a save under a new name: the path, then " -" and the product.
+    QString titledCaption() const;
+
+    bool isModified() const;
+    void setUnmodified();
+
+    // Loads path into the editor (bringing its window back first). On success the document
+    // is that file and counts as unchanged; on failure nothing of the document changes.
+    bool load(const QString &path, QWidget *owner);
+
+signals:
+    void captionChanged(const QString &caption);
+
+private:
+    QString m_product;
+    QString m_caption;
+    QString m_path;
+    QString m_lastDialogFileName;
+    QPointer<platform::TextBox> m_editor;
+    std::function<platform::TextBox *()> m_provider;
+};
+
+} // namespace documents

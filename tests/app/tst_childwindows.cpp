@@ -1,0 +1,193 @@
+#include "app/childwindows.h"
+#include "editor/browse.h"
+#include "fixture.h"
+#include "platform/actions.h"
+#include "platform/geometry.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using testsupport::AppFixture;
+
+namespace {
+
+// A window that knows nothing of the frame.
+class Probe : public QWidget
+{
+public:
+    Probe()
+    {
+        setWindowTitle(QStringLiteral("probe"));
+        setFixedSize(90, 60);
+        ++created;
+    }
+    static inline int created = 0;
+};
+
+} // namespace
+
+class ChildWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aWindowAddedToTheRegistryIsPlacedStoredAndRecreated()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        Probe::created = 0;
+        auto *show = m->actions().add(QStringLiteral("ShowProbe"), QStringLiteral("probe"));
+        app::ChildWindowSpec spec;
+        spec.name = QStringLiteral("Probe");
+        spec.create = [] { return new Probe; };
+        spec.kind = platform::ChildKind::Dialog;
+        spec.defaultTwips = QRect(300, 450, 1500, 1200);
+        spec.leftKey = QStringLiteral("ProbeLeft");
+        spec.topKey = QStringLiteral("ProbeTop");
+        m->windows().add(spec);
+        // Not open yet: stored at its default place.
+        m->storePlacement();
+        QCOMPARE(f.iniValue("Form_Section", "ProbeLeft"), QStringLiteral("300"));
+        QCOMPARE(f.iniValue("Form_Section", "ProbeTop"), QStringLiteral("450"));
+
+        m->windows().showAtDefault(QStringLiteral("Probe"));
+        QMdiSubWindow *w = m->windows().window(QStringLiteral("Probe"));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->geometry(), QRect(20, 30, 100, 80));
+        QCOMPARE(m->windows().form(QStringLiteral("Probe"))->objectName(), QStringLiteral("Probe"));
+        w->move(40, 70);
+        w->close();
+        QTRY_VERIFY(!m->windows().window(QStringLiteral("Probe")));
+        // A closed window is stored where it was last seen.
+        m->storePlacement();
+        QCOMPARE(f.iniValue("Form_Section", "ProbeLeft"), QStringLiteral("600"));
+        QCOMPARE(f.iniValue("Form_Section", "ProbeTop"), QStringLiteral("1050"));
+        // Showing it again makes a new one; F10 puts it back with the others.
+        m->windows().show(QStringLiteral("Probe"));
+        QCOMPARE(Probe::created, 2);
+        m->windows().window(QStringLiteral("Probe"))->move(200, 200);
+        f.pressKey(Qt::Key_F10);
+        QCOMPARE(m->windows().window(QStringLiteral("Probe"))->pos(), QPoint(20, 30));
+        Q_UNUSED(show);
+    }
+
+    void theFrameAsksEveryOpenWindowBeforeClosing()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        f.setEditor(QStringLiteral("changed"));
+        f.messageAnswers = {platform::MsgResult::Cancel};
+        QVERIFY(!f.closeMain());
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(m->isVisible());
+        // With the document window closed nothing is left to ask.
+        f.messageAnswers = {platform::MsgResult::No};
+        m->windows().window("Browse")->close();
+        QTRY_VERIFY(!m->browse());
+        QVERIFY(f.closeMain());
+    }
+
+    void toolbarButtonsFollowTheirMenuItems()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        auto *bar = f.find<QToolBar>("Toolbar1");
+        auto *undoButton = f.find<QToolButton>("Button10");
+        auto *redoButton = f.find<QToolButton>("Button11");
+        QVERIFY(undoButton && redoButton);
+        QCOMPARE(undoButton->defaultAction(), f.action("Undo"));
+        QVERIFY(!undoButton->isEnabled() && !f.action("Undo")->isEnabled());
+        QVERIFY(!redoButton->isEnabled());
+        f.typeText(QStringLiteral("a"));
+        QVERIFY(undoButton->isEnabled() && f.action("Undo")->isEnabled());
+        QVERIFY(redoButton->isEnabled());
+        f.action("Undo")->setEnabled(false);
+        QVERIFY(!undoButton->isEnabled());
+        // Find has no window yet: neither its menu item nor its button can be used.
+        QVERIFY(!f.find<QToolButton>("Button5")->isEnabled());
+        QCOMPARE(bar->actions().size(), 11);
+        Q_UNUSED(m);
+    }
+
+    void aButtonBoundToAnActionRunsItAndFollowsIt()
+    {
+        platform::ActionCollection actions;
+        int runs = 0;
+        QAction *a = actions.add(QStringLiteral("Thing"), QStringLiteral("thing"));
+        QVERIFY(!a->isEnabled()); // no command yet
+        QPushButton button;
+        actions.bind(&button, QStringLiteral("Thing"));
+        QVERIFY(!button.isEnabled());
+        actions.setCommand(QStringLiteral("Thing"), [&runs] { ++runs; });
+        QVERIFY(button.isEnabled());
+        button.click();
+        QCOMPARE(runs, 1);
+        a->setEnabled(false);
+        QVERIFY(!button.isEnabled());
+        a->trigger();
+        QCOMPARE(runs, 1);
+        QCOMPARE(actions.action(QStringLiteral("Nothing")), nullptr);
+    }
+
+    void reachableRect_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 0, 1280, 1024);
+        Q_UNUSED(area);
+        QTest::newRow("inside stays") << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
+        QTest::newRow("partly out sideways stays") << QRect(-300, 50, 800, 600) << QRect(-300, 50, 800, 600);
+        QTest::newRow("far right comes back") << QRect(2184, 2184, 700, 500) << QRect(1220, 1004, 700, 500);
+        QTest::newRow("above the top comes down") << QRect(10, -200, 300, 200) << QRect(10, 0, 300, 200);
+        QTest::newRow("far left keeps a grip") << QRect(-5000, 10, 400, 300) << QRect(-340, 10, 400, 300);
+        QTest::newRow("no size grows to the minimum") << QRect(50, 50, 0, 0) << QRect(50, 50, 160, 100);
+        QTest::newRow("larger than the screen shrinks") << QRect(0, 0, 3000, 3000) << QRect(0, 0, 1280, 1024);
+    }
+    void reachableRect()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, expected);
+        QCOMPARE(platform::reachableRect(window, QRect(0, 0, 1280, 1024), QSize(160, 100)), expected);
+    }
+
+    void storedPlacementOutOfReachIsPulledBack()
+    {
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Form_Section]\n"
+                                  "ToolLeft=32767\nToolTop=32767\nHTMLLeft=-32768\nHTMLTop=-32768\n"
+                                  "BrowseLeft=150\nBrowseTop=150\nBrowseWidth=-3000\nBrowseHeight=-3000\nBrowseState=0\n"
+                                  "MainLeft=32767\nMainTop=32767\nMainWidth=12000\nMainHeight=9000\nMainState=0\n"));
+        Main *m = f.start();
+        QTest::qWait(50);
+        const QRect screen = m->screen()->availableGeometry();
+        QVERIFY2(screen.intersects(m->frameGeometry()), "the frame is out of reach");
+        QVERIFY(m->frameGeometry().top() >= screen.top());
+        const QRect area(QPoint(0, 0), m->mdiArea()->viewport()->size());
+        for (const char *name : {"Tool", "HTMLBar", "Browse"}) {
+            const QRect g = m->windows().window(QLatin1String(name))->geometry();
+            QVERIFY2(area.intersects(g) && g.top() >= 0, name);
+        }
+        const QRect browse = m->windows().window("Browse")->geometry();
+        QVERIFY(browse.width() >= 160 && browse.height() >= 100);
+        QVERIFY(f.editor()->isVisible());
+        // What was read stays in the file until the close stores the real placement.
+        QCOMPARE(f.iniValue("Form_Section", "MainLeft"), QStringLiteral("32767"));
+        QVERIFY(f.closeMain());
+        QVERIFY(f.iniValue("Form_Section", "MainLeft").toInt() < platform::pixelsToTwips(screen.right()));
+        QVERIFY(f.iniValue("Form_Section", "BrowseWidth").toInt() >= platform::pixelsToTwips(160));
+    }
+};
+
+TAGLOOM_TEST(ChildWindowsTest)
+#include "tst_childwindows.moc"
