@@ -46,7 +46,7 @@ public:
     void RefreshPreview();
     bool OpenPreviewExternally(QWidget *owner);
 
-    // Designed geometry of the resizable controls, in twips.
+    // Geometry of the resizable controls, in twips; they follow the window's size.
     struct Layout {
         int tabWidth = 9600, tabHeight = 6015;
         int textWidth = 9300, textHeight = 5200;

@@ -3,12 +3,12 @@ class QWidget;
 
 namespace platform {
 
-// Places a control at a designed rectangle given in twips.
+// Places a control at a rectangle given in twips.
 void placeTwips(QWidget *control, int left, int top, int width, int height);
-// The same for a control on a tab page, where the designs count from the tab control's top
+// The same for a control on a tab page, whose rectangle counts from the tab control's top
 // (the tab row included).
 void placeOnTabTwips(QWidget *control, int left, int top, int width, int height);
-// Height of the tab row, in twips, as the designs leave room for it.
+// Height of the tab row, in twips, which the rectangles on a tab page leave room for.
 constexpr int kTabRowTwips = 330;
 
 } // namespace platform

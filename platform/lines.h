@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringView>
 
-// Lines as the Windows programs this one talks to write them: a line ends at CR LF, at LF or at
+// Lines of the files the program reads, whoever wrote them: a line ends at CR LF, at LF or at
 // a lone CR. After the last line end the rest is a line of its own only when it is not empty,
 // so a final line end adds no empty line.
 namespace platform {

@@ -26,7 +26,7 @@ void applySize(QMdiSubWindow *w, int width, int height)
         w->resize(width, height);
 }
 
-// Tool windows have the small caption of a palette, so their designed contents fit.
+// Tool windows have the small caption of a palette, so that their contents fit their fixed size.
 class ToolWindowStyle : public QProxyStyle
 {
 public:

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// The multi-line text box of the designs over a QPlainTextEdit (no wrapping).
+// The program's multi-line text box over a QPlainTextEdit (no wrapping).
 // Every offset and length here is in the text model of a Windows edit control:
 // a line end is CR LF and counts as two characters.
 class TextBox : public QPlainTextEdit

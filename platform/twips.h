@@ -4,7 +4,7 @@
 
 namespace platform {
 
-// Sizes in the designs are in twips: 15 of them to one device-independent pixel.
+// Form and control sizes are kept in twips: 15 of them to one device-independent pixel.
 constexpr int kTwipsPerPixel = 15;
 
 constexpr int twipsToPixels(double twips) { return int(twips >= 0 ? twips / kTwipsPerPixel + 0.5 : twips / kTwipsPerPixel - 0.5); }

@@ -1,5 +1,6 @@
 #include "app/childwindows.h"
 #include "editor/browse.h"
+#include "markup/tool.h"
 #include "fixture.h"
 #include "platform/actions.h"
 #include "platform/geometry.h"
@@ -8,6 +9,8 @@
 #include "testmain.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -159,6 +162,32 @@ private slots:
         QFETCH(QRect, window);
         QFETCH(QRect, expected);
         QCOMPARE(platform::reachableRect(window, QRect(0, 0, 1280, 1024), QSize(160, 100)), expected);
+    }
+
+    void commandsDuringStartUpAreHarmless()
+    {
+        AppFixture f;
+        f.copyWordLists();
+        f.writeFile("a.html", "<P>a</P>");
+        // Timers run while start-up lets events through; each of these fires in the middle of it.
+        bool fired = false;
+        QTimer::singleShot(0, [&f, &fired] {
+            fired = true;
+            for (const char *name : {"Undo", "Redo", "Toolbar", "Tagbar", "Browser", "Sub_Option", "SaveAttachment"})
+                if (QAction *a = f.action(QLatin1String(name)))
+                    a->trigger();
+        });
+        Main *m = f.start(f.path("a.html"));
+        QVERIFY(fired);
+        QVERIFY(m->history());
+        QVERIFY(m->tool()->Combo1->count() > 0);
+        QCOMPARE(f.editorText(), QStringLiteral("<P>a</P>"));
+        QCOMPARE(f.readFile("a.html"), QByteArray("<P>a</P>"));
+        // The history exists and starts where start-up left it.
+        f.typeText(QStringLiteral("x"));
+        f.trigger("Undo");
+        f.trigger("Redo");
+        QCOMPARE(f.editorText(), QStringLiteral("x<P>a</P>"));
     }
 
     void storedPlacementOutOfReachIsPulledBack()
