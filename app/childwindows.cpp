@@ -89,10 +89,10 @@ QMdiSubWindow *ChildWindows::window(const QString &name) const
     return r ? r->window.data() : nullptr;
 }
 
-QWidget *ChildWindows::ensure(const QString &name, bool *created)
+QWidget *ChildWindows::ensure(const QString &name, bool *wasCreated)
 {
-    if (created)
-        *created = false;
+    if (wasCreated)
+        *wasCreated = false;
     Row *r = row(name);
     if (!r)
         return nullptr;
@@ -111,10 +111,9 @@ QWidget *ChildWindows::ensure(const QString &name, bool *created)
     r->form = form;
     r->window = window;
     r->shownOnce = false;
-    if (created)
-        *created = true;
-    if (onCreated)
-        onCreated(r->spec.name, form);
+    if (wasCreated)
+        *wasCreated = true;
+    emit created(r->spec.name, form);
     return form;
 }
 

@@ -49,8 +49,8 @@ public:
     template <typename T> T *form(const QString &name) const { return qobject_cast<T *>(form(name)); }
     QMdiSubWindow *window(const QString &name) const;
 
-    // The form, created (not shown) when its window is closed. created tells whether it was.
-    QWidget *ensure(const QString &name, bool *created = nullptr);
+    // The form, created (not shown) when its window is closed. wasCreated tells whether it was.
+    QWidget *ensure(const QString &name, bool *wasCreated = nullptr);
     // Shows the window and brings it forward; the first time in the middle where the row says so.
     void show(const QString &name);
     // Shows the window at its default rectangle.
@@ -73,8 +73,9 @@ public:
     // Asks every open window that may refuse; false when one did.
     bool queryClose();
 
-    // Runs after every creation of a window (its load step in the frame).
-    std::function<void(const QString &name, QWidget *form)> onCreated;
+signals:
+    // After every creation of a window, in its frame: the place for its load step.
+    void created(const QString &name, QWidget *form);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

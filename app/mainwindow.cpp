@@ -4,10 +4,13 @@
 #include "app/menus.h"
 #include "app/options.h"
 #include "app/optiontable.h"
+#include "app/palettewiring.h"
 #include "app/settings.h"
+#include "app/tagbarwiring.h"
 #include "documents/document.h"
 #include "documents/filecommands.h"
 #include "documents/printing.h"
+#include "documents/recovery.h"
 #include "documents/recentfiles.h"
 #include "documents/recently.h"
 #include "editor/browse.h"
@@ -102,7 +105,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     m_windows = new app::ChildWindows(m_mdiArea, this);
-    m_windows->onCreated = [this](const QString &name, QWidget *form) { windowCreated(name, form); };
+    connect(m_windows, &app::ChildWindows::created, this, &Main::windowCreated);
     m_actions = new platform::ActionCollection(this);
     app::buildActions(this);
     app::buildMenuBar(this);
@@ -130,7 +133,7 @@ void Main::registerChildWindows()
     using platform::ChildKind;
     app::ChildWindowSpec tool;
     tool.name = kTool;
-    tool.create = [] { return new Tool; };
+    tool.create = [this] { return app::createTool(*this); };
     tool.kind = ChildKind::Tool;
     tool.designTwips = QSize(Tool::kDesignWidthTwips, Tool::kDesignHeightTwips);
     tool.defaultTwips = QRect(0, 0, 2100, 6450);
@@ -141,7 +144,7 @@ void Main::registerChildWindows()
 
     app::ChildWindowSpec bar;
     bar.name = kHTMLBar;
-    bar.create = [] { return new HTMLBar; };
+    bar.create = [this] { return new HTMLBar([this] { return editor(); }); };
     bar.kind = ChildKind::Tool;
     bar.designTwips = QSize(HTMLBar::kDesignWidthTwips, HTMLBar::kDesignHeightTwips);
     bar.defaultTwips = QRect(2100, 0, 9000, 2475);
@@ -187,6 +190,8 @@ void Main::registerChildWindows()
     options.recreate = false;
     options.centreFirstShow = true;
     m_windows->add(options);
+
+    app::wireTagWindows(*this);
 
     // The menu item of a window shows it, at its default place where it has one.
     for (const QString &name : m_windows->names()) {
@@ -364,6 +369,12 @@ void Main::Load(const QString &commandLine)
     m_history = std::make_unique<clsTextHistoryMng>();
     m_history->setTextBox(editor());
     m_started = true;
+
+    // Unsaved text is kept aside from now on; what a run that crashed left is offered back.
+    m_recovery = new documents::RecoveryJournal(*m_document, platform::appDir(), this);
+    m_recovery->start();
+    if (documents::offerRecovery(*m_document, this, platform::appDir()))
+        m_recovery->writeNow();
 }
 
 void Main::fillToolWindow()
@@ -480,7 +491,9 @@ void Main::autosaveTick()
     m_state.AutosaveTicks = 0;
     if (platform::TextBox *e = editor()) {
         // A backup that cannot be written is skipped quietly; the old one stays as it was.
-        platform::writeFileSafely(platform::appFile(QStringLiteral("BackUp.bak")), platform::toAnsi(e->text()));
+        // Written without asking: characters the code page cannot hold go as character references.
+        platform::writeFileSafely(platform::appFile(QStringLiteral("BackUp.bak")),
+                                  platform::toAnsi(e->text(), platform::Unencodable::CharacterReference));
     }
     if (m_state.BeepOnAutosave)
         platform::beep();
@@ -515,8 +528,8 @@ void Main::LoadUserTagCaption(const QString &key, int slot)
 {
     const QString caption = settings::readValue(QLatin1String(settings::kTagSection), key);
     auto *bar = qobject_cast<HTMLBar *>(m_windows->ensure(kHTMLBar));
-    if (QPushButton *button = bar ? bar->userTagButton(slot) : nullptr)
-        button->setText(caption);
+    if (bar)
+        bar->setUserTagCaption(slot, caption);
 }
 
 void Main::WriteLayoutSetting(const QString &key, const QString &value)
@@ -642,5 +655,7 @@ void Main::closeEvent(QCloseEvent *event)
     if (Browse *b = browse())
         b->RemoveDropHook();
     editor::deletePreviewFile();
+    if (m_recovery)
+        m_recovery->finish();
     event->accept();
 }

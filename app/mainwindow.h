@@ -22,6 +22,7 @@ class ChildWindows;
 namespace documents {
 class Document;
 class PrintService;
+class RecoveryJournal;
 }
 namespace platform {
 class ActionCollection;
@@ -40,6 +41,9 @@ public:
     // Start-up; commandLine is the whole argument text (a path, or empty).
     void Load(const QString &commandLine);
 
+    // True once start-up is complete; windows created before run their load steps in its order.
+    bool isStarted() const { return m_started; }
+
     ProgramState &state() { return m_state; }
     const ProgramState &state() const { return m_state; }
     documents::Document &document() const { return *m_document; }
@@ -47,6 +51,8 @@ public:
     app::ChildWindows &windows() const { return *m_windows; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QTimer *autosaveTimer() const { return m_autosaveTimer; }
+    // The copy of unsaved text kept for a crash; nullptr until the end of start-up.
+    documents::RecoveryJournal *recovery() const { return m_recovery; }
     // The one undo manager; nullptr until the end of start-up.
     clsTextHistoryMng *history() const { return m_history.get(); }
 
@@ -117,6 +123,7 @@ private:
     documents::Document *m_document = nullptr;
     platform::ActionCollection *m_actions = nullptr;
     app::ChildWindows *m_windows = nullptr;
+    documents::RecoveryJournal *m_recovery = nullptr;
     std::unique_ptr<clsTextHistoryMng> m_history;
     std::unique_ptr<documents::PrintService> m_printService;
     std::array<QLabel *, 4> m_panels{};

@@ -19,9 +19,12 @@ void Document::attachEditor(platform::TextBox *editor)
     makeUntitled();
     if (editor)
         connect(editor, &QObject::destroyed, this, [this, editor] {
-            if (m_editor == editor || !m_editor)
+            if (m_editor == editor || !m_editor) {
                 makeUntitled();
+                emit editorAttached(nullptr);
+            }
         });
+    emit editorAttached(editor);
 }
 
 platform::TextBox *Document::showEditor()
@@ -60,10 +63,10 @@ void Document::setUnmodified()
     TL::SendFalseFlag(m_editor);
 }
 
-bool Document::load(const QString &path, QWidget *owner)
+bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report)
 {
     platform::TextBox *editor = showEditor();
-    if (!editor || TL::OpenMyFiles(owner, editor, path) == 1)
+    if (!editor || TL::OpenMyFiles(owner, editor, path, report) == 1)
         return false;
     m_path = path;
     return true;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "platform/codec.h"
 #include "platform/textbox.h"
 
 namespace documents {
@@ -48,10 +49,13 @@ public:
 
     // Loads path into the editor (bringing its window back first). On success the document
     // is that file and counts as unchanged; on failure nothing of the document changes.
-    bool load(const QString &path, QWidget *owner);
+    // report (when given) tells what could not be decoded.
+    bool load(const QString &path, QWidget *owner, platform::DecodeReport *report = nullptr);
 
 signals:
     void captionChanged(const QString &caption);
+    // A new editor holds the document (nullptr: its window closed).
+    void editorAttached(platform::TextBox *editor);
 
 private:
     QString m_product;

@@ -4,10 +4,14 @@
 #include "documents/recentfiles.h"
 #include "editor/preview.h"
 #include "platform/codec.h"
+
+#include <optional>
 #include "platform/cutatnul.h"
 #include "platform/safewrite.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
+
+#include <QFileInfo>
 
 namespace documents {
 namespace {
@@ -59,14 +63,56 @@ SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirs
 
 } // namespace
 
+// The code page as users know it.
+static QString codecDisplayName()
+{
+    const QString name = platform::ansiCodecName();
+    return name.compare(QLatin1String("windows-31j"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Shift_JIS / CP932") : name;
+}
+
+std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStringView text)
+{
+    const platform::UnencodableScan scan = platform::findUnencodable(text, 5);
+    if (scan.count == 0)
+        return platform::Unencodable::QuestionMark;
+    QStringList shown;
+    for (const platform::UnencodableChar &c : scan.first) {
+        const char32_t code[] = {c.character};
+        shown << QStringLiteral("「%1」（U+%2） %3行 %4文字目")
+                     .arg(QString::fromUcs4(code, 1), QString::number(quint32(c.character), 16).toUpper().rightJustified(4, u'0'))
+                     .arg(c.line)
+                     .arg(c.column);
+    }
+    QString text2 = QStringLiteral("この文書には、保存する文字コード（%1）で書けない文字が %2 個あります。\n\n%3")
+                        .arg(codecDisplayName())
+                        .arg(scan.count)
+                        .arg(shown.join(QLatin1Char('\n')));
+    if (scan.count > scan.first.size())
+        text2 += QStringLiteral("\n…ほか %1 個").arg(scan.count - scan.first.size());
+    text2 += QStringLiteral("\n\nHTML の文字参照（&#x1F600; など）として保存しますか？\n"
+                            "［はい］文字参照で保存（ブラウザではそのまま表示されます）\n"
+                            "［いいえ］「?」に置き換えて保存\n"
+                            "［キャンセル］保存しない");
+    switch (platform::messageBox(parent, text2, platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel)) {
+    case platform::MsgResult::Yes: return platform::Unencodable::CharacterReference;
+    case platform::MsgResult::No: return platform::Unencodable::QuestionMark;
+    default: return std::nullopt;
+    }
+}
+
 bool WriteCurrentFile(Document &document, QWidget *parent)
 {
     platform::TextBox *editor = document.editor();
     if (!editor)
         return false;
     const QString path = document.path();
+    const QString text = editor->text();
+    // Characters the code page cannot hold are asked about before anything is written.
+    const std::optional<platform::Unencodable> mode = askAboutUnencodable(parent, text);
+    if (!mode)
+        return false;
     QString reason;
-    const QByteArray bytes = platform::toAnsi(editor->text());
+    const QByteArray bytes = platform::toAnsi(text, *mode);
     if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason))
         return true;
     platform::messageBox(parent,
@@ -120,10 +166,22 @@ SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion v
 
 bool loadDocument(Document &document, QWidget *owner, const QString &path)
 {
-    if (document.load(path, owner))
-        return true;
-    platform::messageBox(owner, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
-    return false;
+    platform::DecodeReport report;
+    if (!document.load(path, owner, &report)) {
+        platform::messageBox(owner, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
+        return false;
+    }
+    // Loaded all the same, so that nothing is hidden; the kept bytes go back as they were.
+    if (!platform::looksLikeText(report, QFileInfo(path).size()))
+        platform::messageBox(owner,
+                             QStringLiteral("このファイルはテキストではないようです。\n%1\n\n"
+                                            "文字として読めないバイトが %2 個（うち NUL が %3 個）あります。"
+                                            "これらはそのままの値で保持され、保存すると元どおりに書き戻されます。")
+                                 .arg(path)
+                                 .arg(report.undecodedBytes)
+                                 .arg(report.nulBytes),
+                             platform::MsgIcon::Warning);
+    return true;
 }
 
 void newDocument(Document &document, QWidget *parent)

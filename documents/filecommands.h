@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "platform/codec.h"
 
 class QWidget;
 
@@ -30,6 +33,11 @@ enum class SaveAnswer {
 // shown (naming the file) and leaves the old file as it was; so does a document whose editor
 // is gone, which has nothing to write. The result tells whether it succeeded.
 bool WriteCurrentFile(Document &document, QWidget *parent);
+
+// Before a text is written: when the code page cannot hold some of its characters, asks how to
+// write them (HTML character references, "?", or not at all). Nothing when all can be written
+// (then "?" is the mode, which changes nothing).
+std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStringView text);
 
 // The save-changes question with the actions of its variant after a completed save.
 SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion variant);

@@ -1,5 +1,6 @@
 #include "tl.h"
 
+#include "platform/bytemarks.h"
 #include "platform/codec.h"
 #include "platform/readfile.h"
 #include "platform/textbox.h"
@@ -7,8 +8,41 @@
 #include <QTextDocument>
 
 namespace TL {
+namespace {
 
-int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path)
+// A file that is no text keeps its lone CR and LF bytes as byte markers: read as line ends they
+// would be written back as CR LF. Gives how many there were.
+qsizetype keepLoneLineEnds(QString &text)
+{
+    const auto lone = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        if (c == u'\n')
+            return i == 0 || text.at(i - 1) != u'\r';
+        return c == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n');
+    };
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        count += lone(i);
+    if (count == 0)
+        return 0;
+    QString kept;
+    kept.reserve(text.size() + count);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (lone(i)) {
+            const char32_t marker = platform::byteMarker(uchar(text.at(i).unicode()));
+            kept += QChar(QChar::highSurrogate(marker));
+            kept += QChar(QChar::lowSurrogate(marker));
+        } else {
+            kept += text.at(i);
+        }
+    }
+    text = std::move(kept);
+    return count;
+}
+
+} // namespace
+
+int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platform::DecodeReport *report)
 {
     if (!editor || path.isEmpty())
         return 1;
@@ -16,8 +50,21 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path)
     QByteArray bytes;
     if (!platform::readRegularFile(path, &bytes))
         return 1;
-    editor->setText(platform::fromAnsi(bytes));
+    platform::DecodeReport decoded;
+    QString text = platform::fromAnsi(bytes, &decoded);
+    qsizetype markers = decoded.undecodedBytes;
+    if (!platform::looksLikeText(decoded, bytes.size()))
+        markers += keepLoneLineEnds(text);
+    bytes = QByteArray();
+    // Marking costs a pass over the text, so a clean text goes in unmarked.
+    if (markers == 0)
+        platform::clearUndecodedByteMarks(editor);
+    editor->setText(text);
+    if (markers > 0)
+        platform::markUndecodedBytes(editor);
     editor->document()->setModified(false);
+    if (report)
+        *report = decoded;
     return 0;
 }
 

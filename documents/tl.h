@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "platform/codec.h"
+
 class QWidget;
 namespace platform {
 class TextBox;
@@ -12,8 +14,12 @@ namespace TL {
 
 // Loads the file at path into the editor, decoded in the ANSI code page, as one change.
 // Returns 1 when it failed (empty path, missing, not a regular file, unreadable); the editor then
-// keeps the text it had. Otherwise 0, and the text counts as unchanged.
-int OpenMyFiles(QWidget *owner, platform::TextBox *editor, const QString &path);
+// keeps the text it had. Otherwise 0, and the text counts as unchanged; bytes that did not decode
+// are kept as byte markers and shown as such, and report (when given) counts them. In a file that
+// does not look like text (platform::looksLikeText) lone CR and LF bytes are kept so too, so
+// that it is written back byte for byte; in a text they are line ends like CR LF.
+int OpenMyFiles(QWidget *owner, platform::TextBox *editor, const QString &path,
+                platform::DecodeReport *report = nullptr);
 
 // 1 when the editor text changed since the last successful load or SendFalseFlag, else 0.
 int CheckFlag(const platform::TextBox *editor);

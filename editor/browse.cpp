@@ -166,6 +166,16 @@ bool Browse::eventFilter(QObject *watched, QEvent *event)
 bool Browse::handleKeyPress(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Enter, Shift+Enter and Ctrl+Enter all end the line, as in a Windows multi-line text box.
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & Qt::AltModifier);
+    if (enter) {
+        if (m_state && m_state->AddBrOnEnter)
+            Text1->replaceSelection(Text1->selText() + QStringLiteral("<BR>"));
+        if (Text1->isReadOnly())
+            return true;
+        Text1->replaceSelection(QStringLiteral("\r\n"));
+        return true;
+    }
     if (mods == Qt::ControlModifier && m_state) {
         for (const CtrlWrap &w : kCtrlWraps) {
             if (e->key() == w.key && m_state->*w.flag) {
@@ -182,16 +192,6 @@ bool Browse::handleKeyPress(QKeyEvent *e)
                 return true;
     }
     const QString typed = e->text();
-    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !(mods & (Qt::ControlModifier | Qt::AltModifier));
-    if (enter) {
-        if (m_state && m_state->AddBrOnEnter)
-            Text1->replaceSelection(Text1->selText() + QStringLiteral("<BR>"));
-        if (Text1->isReadOnly())
-            return true;
-        // The line break itself, as a line end of the text (Shift+Enter too).
-        Text1->replaceSelection(QStringLiteral("\r\n"));
-        return true;
-    }
     if (typed == QLatin1String(" ") && m_state && m_state->AddNbspOnSpace)
         Text1->replaceSelection(Text1->selText() + QStringLiteral("&nbsp;"));
     return false;

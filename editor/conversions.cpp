@@ -106,9 +106,10 @@ bool isConvertibleHiragana(char16_t c)
     return (c >= u'\u3041' && c <= u'\u3096') || c == u'ゝ' || c == u'ゞ';
 }
 
+// ヴ, ヵ and ヶ stay: CP932 has no ゔ, ゕ or ゖ, so the document could no longer be saved as it reads.
 bool isConvertibleKatakana(char16_t c)
 {
-    return (c >= u'\u30A1' && c <= u'\u30F6') || c == u'ヽ' || c == u'ヾ';
+    return (c >= u'\u30A1' && c <= u'\u30F3') || c == u'ヽ' || c == u'ヾ';
 }
 
 } // namespace

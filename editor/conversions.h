@@ -13,7 +13,8 @@ QString toFullWidth(const QString &text);
 QString toHalfWidth(const QString &text);
 // Hiragana to katakana.
 QString toKatakana(const QString &text);
-// Katakana to hiragana; katakana with no hiragana counterpart stay as they are.
+// Katakana to hiragana; katakana with no hiragana counterpart in CP932 (ヴ, ヵ, ヶ and the
+// half-width ones) stay as they are.
 QString toHiragana(const QString &text);
 
 } // namespace editor

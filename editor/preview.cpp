@@ -1,16 +1,19 @@
 #include "preview.h"
 
+#include "previewfiles.h"
+
 #include "platform/codec.h"
-#include "platform/safewrite.h"
 #include "platform/seams.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -32,6 +35,62 @@ QString webEncodingName()
     return codec;
 }
 
+// Peer connections reach their ICE servers over UDP and TCP, past the request interceptor.
+// Removed in every frame before the page's own scripts run.
+const char kNoPeerConnections[] = R"((() => {
+  for (const name of Object.getOwnPropertyNames(window))
+    if (/^(webkit)?RTC/.test(name))
+      delete window[name];
+})();)";
+
+// A page can reach an empty frame's window before the script above has run in it, so Chromium
+// itself keeps WebRTC off the network too: no UDP, and TCP only through a proxy at port 0 of
+// this machine, which refuses every connection (loopback included, which proxies skip by
+// default). Nothing the interceptor lets through uses a proxy. Chromium reads its switches
+// once, when the first profile starts it; they are handed over for that moment only, so that
+// programs opened later do not inherit them.
+class OfflineSwitches
+{
+public:
+    OfflineSwitches() : m_had(qEnvironmentVariableIsSet(kName)), m_old(qgetenv(kName))
+    {
+        QByteArray flags = m_had ? m_old : programSwitches();
+        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                 " --proxy-server=socks5://127.0.0.1:0 --proxy-bypass-list=<-loopback>";
+        qputenv(kName, flags);
+    }
+    ~OfflineSwitches()
+    {
+        if (m_had)
+            qputenv(kName, m_old);
+        else
+            qunsetenv(kName);
+    }
+    OfflineSwitches(const OfflineSwitches &) = delete;
+    OfflineSwitches &operator=(const OfflineSwitches &) = delete;
+
+private:
+    static constexpr const char *kName = "QTWEBENGINE_CHROMIUM_FLAGS";
+
+    // With the variable set Chromium ignores the program's arguments: carry over the ones it
+    // would have taken from them, those after --webEngineArgs.
+    static QByteArray programSwitches()
+    {
+        const QStringList all = QCoreApplication::arguments();
+        const qsizetype marker = all.indexOf(QStringLiteral("--webEngineArgs"));
+        QByteArray flags;
+        if (marker < 0)
+            return flags;
+        for (const QString &arg : all.mid(marker + 1))
+            if (!arg.contains(QLatin1Char('"')))
+                flags += " \"" + arg.toLocal8Bit() + '"';
+        return flags;
+    }
+
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
 
 QString previewFilePath()
@@ -42,24 +101,23 @@ QString previewFilePath()
     return dir.endsWith(QLatin1Char('/')) ? dir + kPreviewName : dir + QLatin1Char('/') + kPreviewName;
 }
 
-bool writePreviewFile(const QString &editorText, QString *error)
+QString writePreviewFile(const QString &editorText, QString *error)
 {
-    const QString path = previewFilePath();
-    if (path.isEmpty()) {
+    const QString dir = QDir::currentPath();
+    if (dir.isEmpty()) {
         if (error)
             *error = QStringLiteral("現在のフォルダが見つかりません。");
-        return false;
+        return QString();
     }
-    QByteArray bytes = platform::toAnsi(editorText);
+    // The browser shows what the code page cannot hold when it comes as character references.
+    QByteArray bytes = platform::toAnsi(editorText, platform::Unencodable::CharacterReference);
     bytes += "\r\n";
-    return platform::writeFileSafely(path, bytes, platform::LinkPolicy::Replace, error);
+    return previewFiles().write(dir, bytes, error);
 }
 
 void deletePreviewFile()
 {
-    const QString path = previewFilePath();
-    if (!path.isEmpty())
-        QFile::remove(path);
+    previewFiles().removeAll();
 }
 
 bool isLocalUrl(const QUrl &url)
@@ -138,8 +196,18 @@ void Preview::ensureView()
     if (!m_profile) {
         m_interceptor = new OfflineInterceptor(this);
         // No storage name: off the record, so neither cache nor cookies reach the disk.
-        m_profile = new QWebEngineProfile(this);
+        {
+            const OfflineSwitches switches;
+            m_profile = new QWebEngineProfile(this);
+        }
         m_profile->setUrlRequestInterceptor(m_interceptor);
+        QWebEngineScript noPeers;
+        noPeers.setName(QStringLiteral("noPeerConnections"));
+        noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
+        noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        noPeers.setWorldId(QWebEngineScript::MainWorld);
+        noPeers.setRunsOnSubFrames(true);
+        m_profile->scripts()->insert(noPeers);
     }
     auto *view = new QWebEngineView(m_host.data());
     view->setObjectName(QStringLiteral("WebBrowser1View"));
@@ -175,12 +243,10 @@ bool Preview::eventFilter(QObject *watched, QEvent *event)
 
 void Preview::RefreshPreview()
 {
-    deletePreviewFile();
     ensureView();
     const QString text = m_editorText ? m_editorText() : QString();
-    writePreviewFile(text);
-    const QString path = previewFilePath();
-    // Without a current directory there is nothing to show; a blank page beats a stale one.
+    const QString path = writePreviewFile(text);
+    // Without a file there is nothing to show; a blank page beats a stale one.
     m_view->load(path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path));
 }
 
@@ -188,15 +254,16 @@ bool Preview::OpenPreviewExternally(QWidget *owner)
 {
     const QString text = m_editorText ? m_editorText() : QString();
     QString error;
-    if (!writePreviewFile(text, &error)) {
-        const QString path = previewFilePath();
-        const QString name = path.isEmpty() ? kPreviewName : QDir::toNativeSeparators(path);
+    const QString path = writePreviewFile(text, &error);
+    if (path.isEmpty()) {
+        const QString wanted = previewFilePath();
+        const QString name = wanted.isEmpty() ? kPreviewName : QDir::toNativeSeparators(wanted);
         platform::messageBox(owner,
                              QStringLiteral("プレビュー用のファイル %1 を書き込めませんでした。\n%2").arg(name, error),
                              platform::MsgIcon::Warning, platform::MsgButtons::Ok, QStringLiteral("Tagloom"));
         return false;
     }
-    return platform::openWithSystem(QUrl::fromLocalFile(previewFilePath()));
+    return platform::openWithSystem(QUrl::fromLocalFile(path));
 }
 
 } // namespace editor

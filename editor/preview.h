@@ -11,15 +11,19 @@ class QWidget;
 
 namespace editor {
 
-// Absolute path of Temp.htm in the process's current directory; empty when the current
-// directory cannot be determined (for example after it was removed).
+// Absolute path of Temp.htm, the name the preview prefers, in the process's current
+// directory; empty when the current directory cannot be determined (for example after it
+// was removed).
 QString previewFilePath();
 
-// Writes the editor text, in the program's code page and followed by CR LF, to Temp.htm.
-// A symbolic link at Temp.htm is replaced, never followed.
-bool writePreviewFile(const QString &editorText, QString *error = nullptr);
+// Writes the editor text, in the program's code page and followed by CR LF, as the preview of
+// the current directory: to Temp.htm, or beside it under a free name when a Temp.htm stands
+// there that this run did not write or that was changed since (a symbolic link included, which
+// is never followed). Returns the path written; empty on failure, with error saying why.
+QString writePreviewFile(const QString &editorText, QString *error = nullptr);
 
-// Removes Temp.htm; a missing file or a failure is of no concern.
+// Removes the preview files this run wrote, in every folder, that are still as written; a
+// user's file is never touched, and a missing file or a failure is of no concern.
 void deletePreviewFile();
 
 // Whether the offline browser lets a request for url through: only what is on this machine
@@ -38,12 +42,12 @@ public:
     Preview(QWidget *host, std::function<QString()> editorText, QObject *parent = nullptr);
     ~Preview() override;
 
-    // Rewrites Temp.htm and shows it in the embedded browser. Nothing here is reported to
-    // the user: a step that fails leaves the rest to run.
+    // Rewrites the preview file and shows it in the embedded browser. Nothing here is reported
+    // to the user: a step that fails leaves the rest to run.
     void RefreshPreview();
 
-    // Rewrites Temp.htm and opens it with the system's browser. When the file cannot be
-    // written a warning says so and nothing is opened.
+    // Rewrites the preview file and opens it with the system's browser. When the file cannot
+    // be written a warning says so and nothing is opened.
     bool OpenPreviewExternally(QWidget *owner);
 
     // The embedded browser; nullptr until the first RefreshPreview.

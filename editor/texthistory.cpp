@@ -219,7 +219,7 @@ void clsTextHistoryMng::setTextBox(platform::TextBox *txtTextBox)
     QTextDocument *doc = txtTextBox->document();
     m_watch = connect(doc, &QTextDocument::contentsChange, this, &clsTextHistoryMng::onContentsChange);
     m_synced = documentMatchesShadow();
-    m_seenRevision = doc->revision();
+    m_seenRevision = m_box->editRevision();
 }
 
 bool clsTextHistoryMng::CanUndo() const
@@ -275,7 +275,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
         const QString after = documentRange(doc, from, newEnd - from);
         if (!consistent && before == after) {
             // A report of an edit already held, such as one made while this history restored.
-            m_seenRevision = doc->revision();
+            m_seenRevision = m_box->editRevision();
             return;
         }
         const auto [prefix, suffix] = commonEnds(before, after);
@@ -293,7 +293,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
     }
     m_text->replace(step.Position, step.Removed.size(), step.Inserted);
     m_synced = true;
-    m_seenRevision = doc->revision();
+    m_seenRevision = m_box->editRevision();
     step.SelStart = m_box->selStart();
     step.SelLength = m_box->selLength();
     m_states.erase(m_states.begin() + m_index + 1, m_states.end());
@@ -325,7 +325,7 @@ void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, cons
     const QString &to = backwards ? step.Removed : step.Inserted;
     // An edit this history did not see (rare: revision moved without a report) is checked in full.
     if (m_synced && (documentLength(doc) != m_text->size()
-                     || (doc->revision() != m_seenRevision && !documentMatchesShadow())))
+                     || (m_box->editRevision() != m_seenRevision && !documentMatchesShadow())))
         m_synced = false;
     m_text->replace(step.Position, from.size(), to);
     QTextCursor cursor(doc);
@@ -342,7 +342,7 @@ void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, cons
     m_synced = true;
     if (!m_box)
         return;
-    m_seenRevision = m_box->document()->revision();
+    m_seenRevision = m_box->editRevision();
     m_box->setSelStart(target.SelStart);
     m_box->setSelLength(target.SelLength);
 }

@@ -1,32 +1,120 @@
 #include "tool.h"
 
+#include "markup/palettetable.h"
+#include "markup/wrap.h"
+#include "platform/actions.h"
+#include "platform/choicecombo.h"
+#include "platform/flatlook.h"
 #include "platform/geometry.h"
 
-#include <QComboBox>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
+
+using markup::PaletteControl;
+using markup::PaletteFlag;
+using markup::PaletteKind;
 
 namespace {
-QComboBox *makeCombo(QWidget *parent, const char *name, const QString &text, const QString &tip, int top)
+
+QPushButton *makeButton(const PaletteControl &row, QWidget *parent)
 {
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setEditText(text);
-    combo->setToolTip(tip);
-    platform::placeTwips(combo, 120, top, 1815, 315);
-    return combo;
+    auto *button = new QPushButton(row.caption, parent);
+    button->setFocusPolicy(Qt::NoFocus); // a click leaves the focus where the user types
+    return button;
 }
+
 } // namespace
 
-Tool::Tool(QWidget *parent) : QWidget(parent)
+Tool::Tool(ToolLinks links, QWidget *parent) : QWidget(parent), m_links(std::move(links))
 {
     setObjectName(QStringLiteral("Tool"));
     setWindowTitle(QStringLiteral("ツールバー"));
-    Combo1 = makeCombo(this, "Combo1", QStringLiteral("（＾＾"), QStringLiteral("顔文字などを追加します"), 3720);
-    Combo4 = makeCombo(this, "Combo4", QStringLiteral("black"), QStringLiteral("選択範囲のテキストの色を変えます"), 4200);
-    Combo2 = makeCombo(this, "Combo2", QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("選択範囲のフォント名を変えます"), 4680);
-    Label1 = new QLabel(QStringLiteral("文字行数：0"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    platform::placeTwips(Label1, 600, 5880, 1300, 240);
+
+    QHash<QString, QWidget *> containers;
+    QFont buttonFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, QFont::Bold);
+    for (const PaletteControl &row : markup::paletteControls()) {
+        QWidget *holder = containers.value(row.container, this);
+        QWidget *control = nullptr;
+        switch (row.kind) {
+        case PaletteKind::Frame: {
+            auto *frame = new QGroupBox(holder);
+            containers.insert(row.name, frame);
+            control = frame;
+            break;
+        }
+        case PaletteKind::WindowButton: {
+            QPushButton *button = makeButton(row, holder);
+            platform::setFlatLook(button);
+            if (m_links.actions)
+                m_links.actions->bind(button, row.action);
+            else
+                button->setEnabled(false);
+            control = button;
+            break;
+        }
+        case PaletteKind::PictureButton:
+        case PaletteKind::TextButton: {
+            QPushButton *button = makeButton(row, holder);
+            if (row.kind == PaletteKind::PictureButton) {
+                button->setIcon(QIcon(row.picture));
+                button->setIconSize(QSize(16, 16));
+                button->setAccessibleName(row.toolTip); // a picture has no caption to read out
+            } else {
+                button->setFont(buttonFont);
+            }
+            connect(button, &QPushButton::clicked, this, [this, open = row.open, close = row.close] { wrap(open, close); });
+            control = button;
+            break;
+        }
+        case PaletteKind::List: {
+            auto *combo = new platform::ChoiceCombo(holder);
+            combo->setEditText(row.caption);
+            connect(combo, &platform::ChoiceCombo::chosen, this, [this, row](const QString &entry) {
+                const auto [open, close] = markup::listMarkup(row, entry);
+                wrap(open, close);
+            });
+            control = combo;
+            break;
+        }
+        case PaletteKind::Switch: {
+            auto *check = new QCheckBox(row.caption, holder);
+            check->setFocusPolicy(Qt::NoFocus);
+            bool *flag = row.flag == PaletteFlag::AddBrOnEnter     ? m_links.addBrOnEnter
+                         : row.flag == PaletteFlag::AddNbspOnSpace ? m_links.addNbspOnSpace
+                                                                   : nullptr;
+            // A palette made anew shows the flag as the user left it.
+            check->setChecked(flag && *flag);
+            connect(check, &QCheckBox::toggled, this, [flag](bool on) {
+                if (flag)
+                    *flag = on;
+            });
+            control = check;
+            break;
+        }
+        case PaletteKind::LineCount:
+            control = new QLabel(row.caption, holder);
+            break;
+        }
+        control->setObjectName(row.name);
+        if (!row.toolTip.isEmpty())
+            control->setToolTip(row.toolTip);
+        platform::placeTwips(control, row.left, row.top, row.width, row.height);
+    }
+
+    Combo1 = findChild<QComboBox *>(QStringLiteral("Combo1"));
+    Combo4 = findChild<QComboBox *>(QStringLiteral("Combo4"));
+    Combo2 = findChild<QComboBox *>(QStringLiteral("Combo2"));
+    Check1 = findChild<QCheckBox *>(QStringLiteral("Check1"));
+    Check2 = findChild<QCheckBox *>(QStringLiteral("Check2"));
+    Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
+}
+
+void Tool::wrap(const QString &open, const QString &close) const
+{
+    if (m_links.editor)
+        markup::WrapSelection(m_links.editor(), open, close);
 }

@@ -2,12 +2,65 @@
 #include "lines.h"
 
 #include <QFont>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+// QTextDocument takes every U+2029 for a line end. The character itself is held as this
+// noncharacter, which Unicode keeps for a program's internal use, and given back as U+2029.
+constexpr QChar kParagraphSeparatorStandIn(0xFDD2);
+
+// Text as the document holds it: line ends as '\n', U+2029 as its stand-in.
+QString toDocumentText(const QString &text)
+{
+    QString held = TextBox::normalizeLineEnds(text);
+    if (held.contains(QChar::ParagraphSeparator))
+        held.replace(QChar::ParagraphSeparator, kParagraphSeparatorStandIn);
+    return held;
+}
+
+// The document's raw characters (block separators are U+2029) as the text model has them.
+QString fromDocumentText(const QString &raw)
+{
+    // One pass over the runs between line ends: QString::replace by a longer text moves the rest
+    // of the string again for every thousand line ends, seconds on a large document.
+    const qsizetype lineEnds = raw.count(QChar::ParagraphSeparator);
+    QString text;
+    if (lineEnds == 0) {
+        text = raw;
+    } else {
+        text.resize(raw.size() + lineEnds);
+        QChar *out = text.data();
+        const QStringView in(raw);
+        for (qsizetype from = 0;;) {
+            const qsizetype at = in.indexOf(QChar::ParagraphSeparator, from);
+            const qsizetype end = at < 0 ? in.size() : at;
+            out = std::copy(in.begin() + from, in.begin() + end, out);
+            if (at < 0)
+                break;
+            *out++ = QLatin1Char('\r');
+            *out++ = QLatin1Char('\n');
+            from = at + 1;
+        }
+    }
+    if (text.contains(kParagraphSeparatorStandIn))
+        text.replace(kParagraphSeparatorStandIn, QChar::ParagraphSeparator);
+    return text;
+}
+
+} // namespace
 
 TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -28,7 +81,104 @@ void TextBox::onContentsChange(int, int removed, int added)
 {
     if (removed == 0 && added == 0)
         return;
+    // Another edit during a composition: the held selection may no longer be what was selected.
+    releaseSelection();
     emit changed();
+}
+
+bool TextBox::isComposing() const
+{
+    const QTextLayout *layout = textCursor().block().layout();
+    return layout && !layout->preeditAreaText().isEmpty();
+}
+
+int TextBox::editRevision() const
+{
+    return document()->revision() - m_compositionRevisions;
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        // The committed text is the one change; it replaces what was selected when the
+        // composition began, as a typed character does.
+        const QTextCursor held = releaseSelection();
+        if (held.hasSelection())
+            setTextCursor(held);
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // Qt deletes the selection as a composition begins; here it stays until the commit.
+    if ((!event->preeditString().isEmpty() || isComposing()) && textCursor().hasSelection())
+        holdSelection();
+    // Qt reports every preedit as a change of its line and, its own undo being off, marks the
+    // document modified. The text is what it was: nobody is told, and the flag is put back.
+    QTextDocument *doc = document();
+    const bool wasModified = doc->isModified();
+    const int revision = doc->revision();
+    {
+        const QSignalBlocker quiet(doc);
+        QPlainTextEdit::inputMethodEvent(event);
+        doc->setModified(wasModified);
+    }
+    m_compositionRevisions += doc->revision() - revision;
+    if (!isComposing()) {
+        // Cancelled: the selection is back.
+        const QTextCursor held = releaseSelection();
+        if (!held.isNull())
+            setTextCursor(held);
+    }
+}
+
+void TextBox::holdSelection()
+{
+    releaseSelection();
+    m_heldSelection = textCursor();
+    // Still shown as selected, so that the user sees what the commit will replace.
+    QTextEdit::ExtraSelection shown;
+    shown.cursor = m_heldSelection;
+    shown.format.setBackground(palette().brush(QPalette::Highlight));
+    shown.format.setForeground(palette().brush(QPalette::HighlightedText));
+    setExtraSelections(extraSelections() << shown);
+    // The composition shows after it: the highlight counts positions without the preedit.
+    QTextCursor caret(document());
+    caret.setPosition(m_heldSelection.selectionEnd());
+    setTextCursor(caret);
+}
+
+QTextCursor TextBox::releaseSelection()
+{
+    QTextCursor held = std::exchange(m_heldSelection, QTextCursor());
+    if (held.isNull())
+        return held;
+    QList<QTextEdit::ExtraSelection> extras = extraSelections();
+    extras.removeIf([&held](const QTextEdit::ExtraSelection &e) {
+        return e.cursor == held && e.cursor.anchor() == held.anchor();
+    });
+    setExtraSelections(extras);
+    return held;
+}
+
+QMimeData *TextBox::createMimeDataFromSelection() const
+{
+    // A drag carries what Copy would: the exact characters, line ends as CR LF.
+    auto *mime = new QMimeData;
+    mime->setText(selText());
+    return mime;
+}
+
+void TextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Dropped text goes in as pasted text does, characters and line ends as the text model has them.
+    if (source && source->hasText() && !isReadOnly()) {
+        replaceSelection(source->text());
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 QString TextBox::normalizeLineEnds(const QString &text)
@@ -40,18 +190,21 @@ QString TextBox::normalizeLineEnds(const QString &text)
 
 QString TextBox::text() const
 {
-    QString plain = document()->toPlainText();
-    plain.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return plain;
+    // The raw text: toPlainText() turns no-break spaces into blanks and U+2028 into line ends.
+    return fromDocumentText(document()->toRawText());
 }
 
 void TextBox::setText(const QString &text)
 {
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(normalizeLineEnds(text));
-    cursor.endEditBlock();
+    {
+        // While the change is reported the selection reads as the one the assignment leaves.
+        const QScopedValueRollback<bool> assigning(m_assigning, true);
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(toDocumentText(text));
+        cursor.endEditBlock();
+    }
     // The caret goes to the start, as after a Windows text assignment.
     setTextCursor(QTextCursor(document()));
 }
@@ -92,11 +245,15 @@ int TextBox::toDocumentPosition(int offset) const
 
 int TextBox::selStart() const
 {
+    if (m_assigning)
+        return 0;
     return toModelOffset(textCursor().selectionStart());
 }
 
 int TextBox::selLength() const
 {
+    if (m_assigning)
+        return 0;
     const QTextCursor c = textCursor();
     return toModelOffset(c.selectionEnd()) - toModelOffset(c.selectionStart());
 }
@@ -122,10 +279,9 @@ void TextBox::setSelLength(int length)
 
 QString TextBox::selText() const
 {
-    QString s = textCursor().selectedText();
-    s.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
-    s.replace(QChar::LineSeparator, QLatin1String("\r\n"));
-    return s;
+    if (m_assigning)
+        return QString();
+    return fromDocumentText(textCursor().selectedText());
 }
 
 void TextBox::replaceSelection(const QString &text)
@@ -134,7 +290,7 @@ void TextBox::replaceSelection(const QString &text)
     if (!c.hasSelection() && text.isEmpty())
         return;
     c.beginEditBlock();
-    c.insertText(normalizeLineEnds(text));
+    c.insertText(toDocumentText(text));
     c.endEditBlock();
     setTextCursor(c);
     ensureCursorVisible();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 
 namespace platform {
 
@@ -14,7 +15,8 @@ public:
     explicit TextBox(QWidget *parent = nullptr);
 
     QString text() const;
-    // Replaces the whole text as one change; CR LF, LF and a lone CR all become line ends.
+    // Replaces the whole text as one change; CR LF, LF and a lone CR all become line ends. The
+    // caret goes to the start, and reads so already while the change is reported.
     void setText(const QString &text);
     int textLength() const;
 
@@ -42,12 +44,31 @@ public:
 
     static QString normalizeLineEnds(const QString &text);
 
+    // An input method's composition (preedit) is showing; it is not part of the text.
+    bool isComposing() const;
+    // The document's revision without the steps a composition took: it moves only when the
+    // text may have changed.
+    int editRevision() const;
+
 signals:
-    // Every change of the text, typed or made by a command.
+    // Every change of the text, typed or made by a command; never for a composition.
     void changed();
+
+protected:
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void onContentsChange(int position, int removed, int added);
+    void holdSelection();
+    QTextCursor releaseSelection();
+
+    // The selection a composition began over: it stays in the text until the commit replaces it.
+    QTextCursor m_heldSelection;
+    int m_compositionRevisions = 0;
+    // A whole-text assignment is being made: its change leaves the caret at the start.
+    bool m_assigning = false;
 };
 
 } // namespace platform

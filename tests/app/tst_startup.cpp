@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!m->autosaveTimer()->isActive());
         QVERIFY(!m->state().WarnOnExit);
         for (int n = 62; n <= 73; ++n)
-            QCOMPARE(f.find<QPushButton>(QStringLiteral("Command%1").arg(n))->text(), QString());
+            QCOMPARE(f.find<QPushButton>("HTMLBar", QStringLiteral("Command%1").arg(n))->text(), QString());
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
         // Only what is shown exists: no browser view, and the options dialog stays hidden.
@@ -327,7 +327,8 @@ private slots:
         AppFixture f;
         Main *m = f.start();
         m->windows().window("Browse")->showMaximized();
-        f.writeFile("Temp.htm", "<P>preview</P>\r\n");
+        f.pressKey(Qt::Key_F2); // the program's own preview file
+        QVERIFY(QFile::exists(f.path("Temp.htm")));
         QVERIFY(f.closeMain());
         QVERIFY(f.messages.isEmpty()); // no exit question without the option
         QVERIFY(!QFile::exists(f.path("Temp.htm")));

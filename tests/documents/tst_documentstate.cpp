@@ -243,6 +243,30 @@ private slots:
         QCOMPARE(f.editor()->backColor(), QColor(Qt::red));
     }
 
+    void aFileThatIsNotTextWarnsAndComesBackByteForByte()
+    {
+        AppFixture f;
+        // Binary-looking bytes that hold no character with two forms in the code page (those
+        // come back in the one form the code page writes): ASCII and controls, lone CR and LF,
+        // bytes that are never characters, half-width katakana.
+        const QByteArray alphabet = QByteArray("\0\r\n\x1a\x7f<a>", 8) + "\x80\xa0\xfd\xfe\xff\xb1\xdf";
+        QByteArray bytes;
+        for (int i = 0; i < 4096; ++i)
+            bytes.append(alphabet.at((i * 7919 + i / 13) % alphabet.size()));
+        f.writeFile("picture.html", bytes);
+        Main *m = f.start();
+        f.fileAnswers = {f.path("picture.html")};
+        f.trigger("Open");
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.constFirst().request.text.contains(QStringLiteral("テキストではない")),
+                 qPrintable(f.messages.constFirst().request.text));
+        QCOMPARE(m->document().path(), f.path("picture.html"));
+        f.messageAnswers = {MsgResult::No}; // in case anything could not be written: it can
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.readFile("picture.html"), bytes);
+    }
+
     void thePaletteShowsTheLineCountOfTheStartUpDocument()
     {
         AppFixture f;

@@ -375,7 +375,8 @@ private slots:
         AppFixture f;
         Main *m = f.start();
         f.setEditor(kChanged);
-        f.writeFile("Temp.htm", "preview");
+        f.pressKey(Qt::Key_F2); // the program's own preview file
+        QVERIFY(QFile::exists(f.path("Temp.htm")));
         script(f, Answer(answer), f.path("saved.html"));
         m->windows().window("Browse")->close();
         QApplication::processEvents();

@@ -8,9 +8,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -143,6 +145,81 @@ private slots:
         f->pressKey(Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(f->editorText(), QStringLiteral("a\r\nb"));
         QCOMPARE(f->editor()->lineCount(), 2);
+    }
+
+    // Enter with Shift, Ctrl or both ends the line as Enter does, <BR> option included.
+    void everyEnterEndsTheLine_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("addBr");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("undone");
+        const int ret = Qt::Key_Return, ent = Qt::Key_Enter;
+        const int none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                  keypad = Qt::KeypadModifier;
+        QTest::newRow("Enter") << ret << none << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("Shift+Enter") << ret << shift << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("Ctrl+Enter") << ret << ctrl << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("Ctrl+Shift+Enter") << ret << (ctrl | shift) << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("keypad Enter") << ent << keypad << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("Ctrl+keypad Enter") << ent << (ctrl | keypad) << false << 0 << "a\r\nbc" << 3 << "abc";
+        QTest::newRow("Ctrl+Enter over a selection") << ret << ctrl << false << 1 << "a\r\nc" << 3 << "abc";
+        QTest::newRow("Enter, <BR>") << ret << none << true << 0 << "a<BR>\r\nbc" << 7 << "a<BR>bc";
+        QTest::newRow("Shift+Enter, <BR>") << ret << shift << true << 0 << "a<BR>\r\nbc" << 7 << "a<BR>bc";
+        QTest::newRow("Ctrl+Enter, <BR>") << ret << ctrl << true << 0 << "a<BR>\r\nbc" << 7 << "a<BR>bc";
+        QTest::newRow("Ctrl+Enter, <BR> after a selection") << ret << ctrl << true << 1 << "ab<BR>\r\nc" << 8
+                                                             << "ab<BR>c";
+    }
+    void everyEnterEndsTheLine()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, addBr);
+        QFETCH(int, selLength);
+        QFETCH(QString, after);
+        QFETCH(int, caret);
+        QFETCH(QString, undone);
+        m->state().AddBrOnEnter = addBr;
+        setFlags(true); // the Ctrl letters are not Enter
+        f->setEditor(QStringLiteral("abc"), 1, selLength);
+        f->pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f->editorText(), after);
+        QCOMPARE(f->editor()->selStart(), caret);
+        QCOMPARE(f->editor()->selLength(), 0);
+        QCOMPARE(f->editor()->lineCount(), 2);
+        QCOMPARE(m->statusPanel(2)->text(), QStringLiteral("2行"));
+        f->trigger("Undo");
+        QCOMPARE(f->editorText(), undone);
+        if (addBr) {
+            f->trigger("Undo");
+            QCOMPARE(f->editorText(), QStringLiteral("abc"));
+        }
+    }
+
+    // A composition leaves the counters as they are; its commit updates them once.
+    void compositionUpdatesTheLineCountersOnItsCommit()
+    {
+        auto palette = [this] { return m->tool()->Label1->text(); };
+        auto panel = [this] { return m->statusPanel(2)->text(); };
+        f->setEditor(QStringLiteral("one\r\ntwo"), 3, 5);
+        QCOMPARE(panel(), QStringLiteral("2行"));
+        QSignalSpy handled(m->browse(), &Browse::lineCountChanged);
+        for (const QString &preedit : {QStringLiteral("か"), QStringLiteral("かん")}) {
+            QInputMethodEvent event(preedit, {});
+            QApplication::sendEvent(f->editor(), &event);
+        }
+        QCOMPARE(handled.count(), 0);
+        QCOMPARE(panel(), QStringLiteral("2行"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("漢"));
+        QApplication::sendEvent(f->editor(), &commit);
+        QCOMPARE(f->editorText(), QStringLiteral("one漢"));
+        QCOMPARE(handled.count(), 1);
+        QCOMPARE(panel(), QStringLiteral("1行"));
+        QCOMPARE(palette(), QStringLiteral("文字行数：1"));
     }
 
     void lineCounters()

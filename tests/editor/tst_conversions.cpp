@@ -1,4 +1,5 @@
 #include "editor/conversions.h"
+#include "platform/codec.h"
 #include "testmain.h"
 
 #include <QTest>
@@ -16,6 +17,17 @@ QString range(char16_t first, char16_t last)
 QString single(char16_t c)
 {
     return QString(QChar(c));
+}
+
+QString marker(uchar byte)
+{
+    const char32_t c = platform::byteMarker(byte);
+    return QString::fromUcs4(&c, 1);
+}
+
+bool writable(const QString &text)
+{
+    return platform::findUnencodable(text).count == 0;
 }
 
 } // namespace
@@ -110,11 +122,12 @@ private slots:
         QTest::newRow("empty") << QString() << QString() << QString();
         QTest::newRow("katakana word") << QStringLiteral("ヒラガナ") << QStringLiteral("ヒラガナ") << QStringLiteral("ひらがな");
         QTest::newRow("hiragana word") << QStringLiteral("ひらがな") << QStringLiteral("ヒラガナ") << QStringLiteral("ひらがな");
-        QTest::newRow("whole hiragana block") << range(0x3041, 0x3096) << range(0x30A1, 0x30F6) << range(0x3041, 0x3096);
-        QTest::newRow("whole katakana block") << range(0x30A1, 0x30F6) << range(0x30A1, 0x30F6) << range(0x3041, 0x3096);
-        QTest::newRow("small kana, vu, ka and ke")
-            << QStringLiteral("ぁぃぅぇぉっゃゅょゎゔゕゖ") << QStringLiteral("ァィゥェォッャュョヮヴヵヶ")
-            << QStringLiteral("ぁぃぅぇぉっゃゅょゎゔゕゖ");
+        QTest::newRow("hiragana block up to n") << range(0x3041, 0x3093) << range(0x30A1, 0x30F3) << range(0x3041, 0x3093);
+        // ヴヵヶ stay katakana: CP932 has no ゔゕゖ.
+        QTest::newRow("whole katakana block") << range(0x30A1, 0x30F6) << range(0x30A1, 0x30F6)
+                                              << range(0x3041, 0x3093) + QStringLiteral("ヴヵヶ");
+        QTest::newRow("small kana") << QStringLiteral("ぁぃぅぇぉっゃゅょゎ") << QStringLiteral("ァィゥェォッャュョヮ")
+                                    << QStringLiteral("ぁぃぅぇぉっゃゅょゎ");
         QTest::newRow("iteration marks") << QStringLiteral("ゝゞヽヾ") << QStringLiteral("ヽヾヽヾ") << QStringLiteral("ゝゞゝゞ");
         // No counterpart in the other script.
         QTest::newRow("va to vo") << QStringLiteral("ヷヸヹヺ") << QStringLiteral("ヷヸヹヺ") << QStringLiteral("ヷヸヹヺ");
@@ -137,6 +150,98 @@ private slots:
         QCOMPARE(editor::toHiragana(input), hiragana);
         QCOMPARE(editor::toKatakana(hiragana), katakana);
         QCOMPARE(editor::toHiragana(katakana), hiragana);
+    }
+
+    // Katakana whose hiragana CP932 lacks stay katakana, so the text can still be saved as it reads;
+    // the hiragana forms, typed or pasted, still become katakana.
+    void kanaWithoutCp932Hiragana_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("katakana");
+        QTest::addColumn<QString>("hiragana");
+        QTest::newRow("vu, small ka, small ke") << QStringLiteral("ヴヵヶ") << QStringLiteral("ヴヵヶ") << QStringLiteral("ヴヵヶ");
+        QTest::newRow("months") << QStringLiteral("3ヶ月") << QStringLiteral("3ヶ月") << QStringLiteral("3ヶ月");
+        QTest::newRow("word with vu") << QStringLiteral("ヴァイオリン") << QStringLiteral("ヴァイオリン")
+                                      << QStringLiteral("ヴぁいおりん");
+        QTest::newRow("half-width vu") << QStringLiteral("ｳﾞｶ") << QStringLiteral("ｳﾞｶ") << QStringLiteral("ｳﾞｶ");
+        QTest::newRow("hiragana vu, ka, ke") << QStringLiteral("ゔゕゖ") << QStringLiteral("ヴヵヶ") << QStringLiteral("ゔゕゖ");
+        QTest::newRow("whole hiragana block") << range(0x3041, 0x3096) << range(0x30A1, 0x30F6) << range(0x3041, 0x3096);
+    }
+    void kanaWithoutCp932Hiragana()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, katakana);
+        QFETCH(QString, hiragana);
+        QCOMPARE(editor::toKatakana(input), katakana);
+        QCOMPARE(editor::toHiragana(input), hiragana);
+        QCOMPARE(editor::toHiragana(katakana), editor::toHiragana(editor::toKatakana(hiragana)));
+        QVERIFY(writable(editor::toKatakana(input)));
+        if (writable(input))
+            QVERIFY(writable(editor::toHiragana(input)));
+    }
+
+    // Byte markers, characters beyond the BMP and lone surrogates pass every conversion as they
+    // are, and the characters around them convert as usual.
+    void markersAndSupplementaryCharactersStay_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("half");
+        QTest::addColumn<QString>("katakana");
+        QTest::addColumn<QString>("hiragana");
+        const QString m = marker(0x82), last = marker(0xFF), first = marker(0x00);
+        QTest::newRow("markers among kana")
+            << m + QStringLiteral("ｶﾞ") + last + QStringLiteral("あア") + first + u'A'
+            << m + QStringLiteral("ガ") + last + QStringLiteral("あア") + first + QStringLiteral("Ａ")
+            << m + QStringLiteral("ｶﾞ") + last + QStringLiteral("あｱ") + first + u'A'
+            << m + QStringLiteral("ｶﾞ") + last + QStringLiteral("アア") + first + u'A'
+            << m + QStringLiteral("ｶﾞ") + last + QStringLiteral("ああ") + first + u'A';
+        QTest::newRow("half-width kana before a marker")
+            << QStringLiteral("ｶ") + m + QStringLiteral("ﾞ") << QStringLiteral("カ") + m + QStringLiteral("゛")
+            << QStringLiteral("ｶ") + m + QStringLiteral("ﾞ") << QStringLiteral("ｶ") + m + QStringLiteral("ﾞ")
+            << QStringLiteral("ｶ") + m + QStringLiteral("ﾞ");
+        QTest::newRow("emoji and kanji beyond the BMP")
+            << QStringLiteral("😀か𠮷ｶ") << QStringLiteral("😀か𠮷カ") << QStringLiteral("😀か𠮷ｶ")
+            << QStringLiteral("😀カ𠮷ｶ") << QStringLiteral("😀か𠮷ｶ");
+        QString allMarkers;
+        for (int b = 0; b < 0x100; ++b)
+            allMarkers += marker(uchar(b));
+        QTest::newRow("every marker") << allMarkers << allMarkers << allMarkers << allMarkers << allMarkers;
+        const QString lone = QString(QChar(0xDBFF)) + QStringLiteral("ア") + QChar(0xDF82);
+        QTest::newRow("lone marker halves") << lone << lone << QString(QChar(0xDBFF)) + QStringLiteral("ｱ") + QChar(0xDF82)
+                                            << lone << QString(QChar(0xDBFF)) + QStringLiteral("あ") + QChar(0xDF82);
+    }
+    void markersAndSupplementaryCharactersStay()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, full);
+        QFETCH(QString, half);
+        QFETCH(QString, katakana);
+        QFETCH(QString, hiragana);
+        QCOMPARE(editor::toFullWidth(input), full);
+        QCOMPARE(editor::toHalfWidth(input), half);
+        QCOMPARE(editor::toKatakana(input), katakana);
+        QCOMPARE(editor::toHiragana(input), hiragana);
+    }
+
+    // What CP932 can write stays writable through every conversion: a kana and its mark too.
+    void conversionsKeepTextWritable()
+    {
+        QStringList texts;
+        for (char32_t code = 0; code <= 0xFFFF; ++code) {
+            if (!QChar::isSurrogate(code) && writable(single(char16_t(code))))
+                texts << single(char16_t(code));
+        }
+        QVERIFY(texts.size() > 7000);
+        for (char16_t kana = 0xFF61; kana <= 0xFF9F; ++kana)
+            for (const char16_t mark : {u'ﾞ', u'ﾟ'})
+                texts << single(kana) + QChar(mark);
+        for (const QString &text : std::as_const(texts)) {
+            for (const auto convert : {editor::toFullWidth, editor::toHalfWidth, editor::toKatakana, editor::toHiragana}) {
+                if (!writable(convert(text)))
+                    QFAIL(qPrintable(QStringLiteral("U+%1").arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'))));
+            }
+        }
     }
 
     // The edges of every converted range, and their neighbours that must stay.
@@ -170,7 +275,8 @@ private slots:
         row("U+3097", 0x3097, 0x3097, 0x3097, 0x3097, 0x3097);
         row("U+30A0", 0x30A0, 0x30A0, 0x30A0, 0x30A0, 0x30A0);
         row("U+30A1", 0x30A1, 0x30A1, 0xFF67, 0x30A1, 0x3041);
-        row("U+30F6", 0x30F6, 0x30F6, 0x30F6, 0x30F6, 0x3096);
+        row("U+30F3", 0x30F3, 0x30F3, 0xFF9D, 0x30F3, 0x3093);
+        row("U+30F6", 0x30F6, 0x30F6, 0x30F6, 0x30F6, 0x30F6);
         row("U+30F7", 0x30F7, 0x30F7, 0x30F7, 0x30F7, 0x30F7);
         row("U+30FC", 0x30FC, 0x30FC, 0xFF70, 0x30FC, 0x30FC);
         row("U+30FF", 0x30FF, 0x30FF, 0x30FF, 0x30FF, 0x30FF);
@@ -202,7 +308,9 @@ private slots:
             if (half != ch && editor::toFullWidth(half) != ch)
                 QFAIL(qPrintable(QStringLiteral("U+%1 via half width").arg(code, 4, 16, QLatin1Char('0'))));
             const QString kata = editor::toKatakana(ch);
-            if (kata != ch && editor::toHiragana(kata) != ch)
+            // ゔゕゖ become ヴヵヶ, which stay katakana.
+            const bool oneWay = code >= 0x3094 && code <= 0x3096 && editor::toHiragana(kata) == kata;
+            if (kata != ch && editor::toHiragana(kata) != ch && !oneWay)
                 QFAIL(qPrintable(QStringLiteral("U+%1 via katakana").arg(code, 4, 16, QLatin1Char('0'))));
             const QString hira = editor::toHiragana(ch);
             if (hira != ch && editor::toKatakana(hira) != ch)

@@ -2,7 +2,9 @@
 #include "platform/textbox.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,7 +19,7 @@ using platform::TextBox;
 
 namespace {
 
-// The document's own characters in the CR LF model; unlike text() it keeps no-break spaces.
+// The document's own characters in the CR LF model, read past the text box.
 QString exactText(const TextBox &box)
 {
     QTextCursor cursor(box.document());
@@ -112,9 +114,20 @@ QString makeDocument(qsizetype size)
     return text;
 }
 
+// What an input method sends: its composition so far, and what it commits.
+void sendInputMethod(TextBox &box, const QString &preedit, const QString &commit = QString())
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
+    QInputMethodEvent event(preedit, attributes);
+    event.setCommitString(commit);
+    QApplication::sendEvent(&box, &event);
+}
+
 // One scripted action on the box or the history: "type:abc", "key:Return", "sel:1,4",
 // "wrap:<B>,</B>", "put:text", "load:text", "elsewhere:text" (an edit by another cursor at the
-// start), "undo", "redo".
+// start), "undo", "redo", and an input method's "pre:かん" (composing), "commit:漢", "cancel".
 void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
 {
     const qsizetype colon = action.indexOf(QLatin1Char(':'));
@@ -142,6 +155,12 @@ void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
         history.Undo();
     } else if (verb == QLatin1String("redo")) {
         history.Redo();
+    } else if (verb == QLatin1String("pre")) {
+        sendInputMethod(box, arg);
+    } else if (verb == QLatin1String("commit")) {
+        sendInputMethod(box, QString(), arg);
+    } else if (verb == QLatin1String("cancel")) {
+        sendInputMethod(box, QString());
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
     }
@@ -209,6 +228,31 @@ private slots:
             << 0;
         QTest::newRow("undo of deleting everything")
             << QString() << QStringList{"put:ab\r\ncd\r\n", "sel:0,8", "key:Delete", "undo"} << "ab\r\ncd\r\n" << 8 << 0;
+
+        const QStringList kanji{"pre:k", "pre:か", "pre:かん", "commit:漢"};
+        QTest::newRow("a composition and its commit are one step")
+            << QString() << (QStringList{"type:a"} + kanji + QStringList{"undo"}) << "a" << 1 << 0;
+        QTest::newRow("the step before it comes next")
+            << QString() << (QStringList{"type:a"} + kanji + QStringList{"undo", "undo"}) << QString() << 0 << 0;
+        QTest::newRow("redo of the committed text")
+            << QString() << (QStringList{"type:a"} + kanji + QStringList{"undo", "redo"}) << "a漢" << 2 << 0;
+        QTest::newRow("a cancelled composition keeps the redo states")
+            << QString() << QStringList{"type:ab", "undo", "pre:k", "pre:か", "cancel", "redo"} << "ab" << 2 << 0;
+        QTest::newRow("a composition still showing keeps them too")
+            << QString() << QStringList{"type:ab", "undo", "pre:k", "redo"} << "ab" << 2 << 0;
+        QTest::newRow("a commit drops them, as typing does")
+            << QString() << QStringList{"type:ab", "undo", "pre:か", "commit:漢", "redo"} << "a漢" << 2 << 0;
+        QTest::newRow("a commit over a selection is one step")
+            << QString() << QStringList{"put:xabcy", "sel:1,3", "pre:か", "commit:漢", "undo"} << "xabcy" << 5 << 0;
+        QTest::newRow("its redo")
+            << QString() << QStringList{"put:xabcy", "sel:1,3", "pre:か", "commit:漢", "undo", "redo"} << "x漢y" << 2
+            << 0;
+        QTest::newRow("undo to loaded text puts the caret at the start")
+            << QString() << QStringList{"load:one\r\ntwo", "sel:8,0", "type:x", "undo"} << "one\r\ntwo" << 0 << 0;
+        QTest::newRow("redo to loaded text puts the caret at the start")
+            << QString() << QStringList{"type:a", "load:one\r\ntwo", "undo", "redo"} << "one\r\ntwo" << 0 << 0;
+        QTest::newRow("undo to the same text loaded again")
+            << QString() << QStringList{"put:abc", "load:abc", "sel:3,0", "type:x", "undo"} << "abc" << 0 << 0;
     }
     void scripted()
     {
@@ -252,6 +296,38 @@ private slots:
         QVERIFY(!history.CanRedo());
     }
 
+    // A composition on a document that needs no saving leaves it so, with its redo states.
+    void cancelledCompositionLeavesTheDocumentAsItWas_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("unmodified") << false;
+        QTest::newRow("modified") << true;
+    }
+    void cancelledCompositionLeavesTheDocumentAsItWas()
+    {
+        QFETCH(bool, modified);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        history.Undo();
+        box.document()->setModified(modified);
+        QSignalSpy modificationChanged(box.document(), &QTextDocument::modificationChanged);
+        sendInputMethod(box, QStringLiteral("k"));
+        sendInputMethod(box, QStringLiteral("か"));
+        sendInputMethod(box, QString());
+        QCOMPARE(box.document()->isModified(), modified);
+        QCOMPARE(modificationChanged.count(), 0);
+        QVERIFY(history.CanRedo());
+        QVERIFY(history.CanUndo());
+        history.Redo();
+        QCOMPARE(box.text(), QStringLiteral("ab"));
+        QCOMPARE(box.selStart(), 2);
+        history.Undo();
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+    }
+
     // Characters that a round trip through plain text or a split surrogate pair would change.
     void charactersComeBackExactly_data()
     {
@@ -259,6 +335,9 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::newRow("no-break spaces") << QStringLiteral("a\u00a0b") << QStringLiteral("a\u00a0\u00a0b");
         QTest::newRow("line separator inside a line") << QStringLiteral("a\u2028b") << QStringLiteral("a\u2028\u2028b");
+        QTest::newRow("paragraph separator, no line end")
+            << QStringLiteral("a\u2029b") << QStringLiteral("a\u2029\r\n\u2029b");
+        QTest::newRow("vertical tab and form feed") << QStringLiteral("a\u000bb") << QStringLiteral("a\u000c\u000bb");
         QTest::newRow("emoji changes its second half") << QStringLiteral("x\U0001F600y") << QStringLiteral("x\U0001F601y");
         QTest::newRow("emoji before an emoji") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F601\U0001F600");
         QTest::newRow("Japanese") << QStringLiteral("日本語") << QStringLiteral("日本語の文");
@@ -276,15 +355,15 @@ private slots:
         box.setSelLength(box.textLength());
         box.replaceSelection(second);
         QTest::keyClick(&box, Qt::Key_Backspace); // takes a whole surrogate pair
-        const QString last = exactText(box);
+        const QString last = box.text();
         const QStringList states{QString(), first, second, last};
         for (int i = states.size() - 2; i >= 0; --i) {
             history.Undo();
-            QCOMPARE(exactText(box), states[i]);
+            QCOMPARE(box.text(), states[i]);
         }
         for (int i = 1; i < states.size(); ++i) {
             history.Redo();
-            QCOMPARE(exactText(box), states[i]);
+            QCOMPARE(box.text(), states[i]);
         }
     }
 

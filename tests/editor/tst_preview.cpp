@@ -1,4 +1,5 @@
 #include "editor/preview.h"
+#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "testmain.h"
@@ -7,10 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -19,8 +24,11 @@
 #include <memory>
 #include <optional>
 #include <arpa/inet.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +47,38 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+timespec modified(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return timespec{};
+    return st.st_mtim;
+}
+
+void setModified(const QString &path, const timespec &when)
+{
+    const timespec times[2] = {when, when};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+}
+
+// What stands at path, to compare before and after: its kind, a link's target, a file's bytes
+// and modification time.
+QString describe(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    if (info.isDir())
+        return QStringLiteral("folder");
+    if (!info.exists())
+        return QStringLiteral("nothing");
+    const timespec when = modified(path);
+    return QStringLiteral("file %1 of %2.%3")
+        .arg(QString::fromLatin1(readAll(path).toHex()))
+        .arg(qint64(when.tv_sec))
+        .arg(qint64(when.tv_nsec));
 }
 
 // The page's text as the browser renders it; nothing when the browser does not answer.
@@ -103,6 +143,23 @@ private:
     int m_connections = 0;
 };
 
+// A page's attempt at a peer connection: gathering candidates sends to the ICE server at once.
+// %1 is where the constructor comes from, %2 the ICE server, %3 the candidate pool size (with a
+// pool, gathering starts without an offer). The top page's title says how it went.
+const QString kPeerScript = QStringLiteral(
+    "(async () => {"
+    " let result;"
+    " try {"
+    "  const Peer = %1;"
+    "  const pc = new Peer({iceServers: [%2], iceCandidatePoolSize: %3});"
+    "  window.keptConnection = pc;"
+    "  top.document.title = 'made';"
+    "  if (!%3) { pc.createDataChannel('x'); await pc.setLocalDescription(await pc.createOffer()); }"
+    "  result = 'gathering';"
+    " } catch (e) { result = 'refused ' + e.name; }"
+    " top.document.title = result;"
+    "})();");
+
 // A 1x1 PNG.
 const QByteArray kPixel = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
@@ -122,6 +179,12 @@ class PreviewTest : public QObject
     std::optional<platform::SeamsGuard> scripted; // message boxes and opening record into the lists above
 
     QString tempPath(const QString &name) const { return QDir(dir->path()).absoluteFilePath(name); }
+    // Everything in the temporary folder, hidden files and dangling links included.
+    QStringList entries() const
+    {
+        return QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                           QDir::Name);
+    }
 
     // Refreshes and waits for the page to finish loading; false when it never did.
     bool refreshAndWait()
@@ -169,6 +232,7 @@ private slots:
         preview.reset();
         host.reset();
         scripted.reset();
+        editor::deletePreviewFile();
         QDir::setCurrent(oldCwd);
         dir.reset();
         qunsetenv("TAGLOOM_CODEPAGE");
@@ -192,26 +256,142 @@ private slots:
         QFETCH(QString, editorText);
         QFETCH(QByteArray, bytes);
         QString error;
-        QVERIFY2(editor::writePreviewFile(editorText, &error), qPrintable(error));
-        QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), bytes);
+        const QString written = editor::writePreviewFile(editorText, &error);
+        QVERIFY2(!written.isEmpty(), qPrintable(error));
+        QCOMPARE(written, tempPath(QStringLiteral("Temp.htm")));
+        QCOMPARE(readAll(written), bytes);
+        QCOMPARE(entries(), QStringList{QStringLiteral("Temp.htm")});
     }
 
-    void replacesAnOlderFile()
+    void writeNeverTakesAUsersFile_data()
     {
-        writeBytes(tempPath(QStringLiteral("Temp.htm")), QByteArray(4096, 'x'));
-        QVERIFY(editor::writePreviewFile(QStringLiteral("short")));
-        QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), QByteArray("short\r\n"));
+        // What stands at Temp.htm before the preview is written, and the name the preview gets.
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << "nothing" << "Temp.htm";
+        QTest::newRow("this run's preview") << "ours" << "Temp.htm";
+        QTest::newRow("user's file") << "user's file" << "Temp-1.htm";
+        QTest::newRow("user's files at both names") << "user's files" << "Temp-2.htm";
+        QTest::newRow("folder") << "folder" << "Temp-1.htm";
+        QTest::newRow("preview appended to") << "ours, appended" << "Temp-1.htm";
+        QTest::newRow("preview rewritten, size and time kept") << "ours, same size and time" << "Temp-1.htm";
+        QTest::newRow("preview touched") << "ours, touched" << "Temp-1.htm";
+        QTest::newRow("preview replaced by a copy") << "ours, replaced by a copy" << "Temp-1.htm";
+        QTest::newRow("preview replaced by a link") << "ours, replaced by a link" << "Temp-1.htm";
+    }
+    void writeNeverTakesAUsersFile()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, expected);
+        const QString preferred = tempPath(QStringLiteral("Temp.htm"));
+        const QString firstOther = tempPath(QStringLiteral("Temp-1.htm"));
+        const QString target = tempPath(QStringLiteral("target.txt"));
+        writeBytes(target, "target");
+        if (before.startsWith(QLatin1String("ours")))
+            QCOMPARE(editor::writePreviewFile(QStringLiteral("earlier")), preferred);
+        if (before == QLatin1String("user's file")) {
+            writeBytes(preferred, QByteArray("<P>\x8e\x84\x82\xcc</P>\r\n\0tail", 18));
+        } else if (before == QLatin1String("user's files")) {
+            writeBytes(preferred, "mine");
+            writeBytes(firstOther, "mine too");
+        } else if (before == QLatin1String("folder")) {
+            QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Temp.htm")));
+        } else if (before == QLatin1String("ours, appended")) {
+            QFile f(preferred);
+            QVERIFY(f.open(QIODevice::Append));
+            QCOMPARE(f.write("<P>added</P>"), 12);
+        } else if (before == QLatin1String("ours, same size and time")) {
+            const timespec was = modified(preferred);
+            writeBytes(preferred, "EARLIER\r\n");
+            setModified(preferred, was);
+            QCOMPARE(modified(preferred).tv_nsec, was.tv_nsec);
+        } else if (before == QLatin1String("ours, touched")) {
+            timespec later = modified(preferred);
+            later.tv_sec += 1;
+            setModified(preferred, later);
+        } else if (before == QLatin1String("ours, replaced by a copy")) {
+            const QByteArray same = readAll(preferred);
+            writeBytes(tempPath(QStringLiteral("copy")), same);
+            QVERIFY(::rename(QFile::encodeName(tempPath(QStringLiteral("copy"))).constData(),
+                             QFile::encodeName(preferred).constData()) == 0);
+            QCOMPARE(readAll(preferred), same);
+        } else if (before == QLatin1String("ours, replaced by a link")) {
+            QVERIFY(QFile::remove(preferred));
+            QVERIFY(QFile::link(target, preferred));
+        }
+        const QString preferredBefore = describe(preferred);
+        const QString firstOtherBefore = describe(firstOther);
+
+        QString error;
+        const QString written = editor::writePreviewFile(QStringLiteral("<P>新しい</P>"), &error);
+        QVERIFY2(!written.isEmpty(), qPrintable(error));
+        QCOMPARE(written, tempPath(expected));
+        QCOMPARE(readAll(written), platform::toAnsi(QStringLiteral("<P>新しい</P>")) + "\r\n");
+        QVERIFY(!QFileInfo(written).isSymLink());
+        if (expected != QLatin1String("Temp.htm"))
+            QCOMPARE(describe(preferred), preferredBefore);
+        if (expected == QLatin1String("Temp-2.htm"))
+            QCOMPARE(describe(firstOther), firstOtherBefore);
+        QCOMPARE(readAll(target), QByteArray("target"));
+        // No half-written file is left beside them.
+        for (const QString &name : entries())
+            QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+
+        // Removing the preview takes what was written, and only that.
+        editor::deletePreviewFile();
+        QVERIFY(!QFileInfo::exists(written) && !QFileInfo(written).isSymLink());
+        if (expected != QLatin1String("Temp.htm"))
+            QCOMPARE(describe(preferred), preferredBefore);
+        if (expected == QLatin1String("Temp-2.htm"))
+            QCOMPARE(describe(firstOther), firstOtherBefore);
+        QCOMPARE(readAll(target), QByteArray("target"));
+    }
+
+    void laterWritesReplaceTheirOwnFile()
+    {
+        writeBytes(tempPath(QStringLiteral("Temp.htm")), "mine");
+        QCOMPARE(editor::writePreviewFile(QString(4096, QLatin1Char('x'))), tempPath(QStringLiteral("Temp-1.htm")));
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("short")), tempPath(QStringLiteral("Temp-1.htm")));
+        QCOMPARE(readAll(tempPath(QStringLiteral("Temp-1.htm"))), QByteArray("short\r\n"));
+        QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), QByteArray("mine"));
+        QCOMPARE(entries(), (QStringList{QStringLiteral("Temp-1.htm"), QStringLiteral("Temp.htm")}));
+    }
+
+    void freedNameIsTakenBack()
+    {
+        // Once the user's Temp.htm is gone the preview has its own name again, and one file.
+        writeBytes(tempPath(QStringLiteral("Temp.htm")), "mine");
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("first")), tempPath(QStringLiteral("Temp-1.htm")));
+        QVERIFY(QFile::remove(tempPath(QStringLiteral("Temp.htm"))));
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("second")), tempPath(QStringLiteral("Temp.htm")));
+        QCOMPARE(entries(), QStringList{QStringLiteral("Temp.htm")});
+        QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), QByteArray("second\r\n"));
+        editor::deletePreviewFile();
+        QCOMPARE(entries(), QStringList());
     }
 
     void fileFollowsCurrentDirectory()
     {
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("other")));
-        QVERIFY(editor::writePreviewFile(QStringLiteral("first")));
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("third")));
+        writeBytes(tempPath(QStringLiteral("third/Temp.htm")), "mine");
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("first")), tempPath(QStringLiteral("Temp.htm")));
         QVERIFY(QDir::setCurrent(tempPath(QStringLiteral("other"))));
         QCOMPARE(editor::previewFilePath(), tempPath(QStringLiteral("other/Temp.htm")));
-        QVERIFY(editor::writePreviewFile(QStringLiteral("second")));
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("second")), tempPath(QStringLiteral("other/Temp.htm")));
+        QVERIFY(QDir::setCurrent(tempPath(QStringLiteral("third"))));
+        QCOMPARE(editor::writePreviewFile(QStringLiteral("third")), tempPath(QStringLiteral("third/Temp-1.htm")));
         QCOMPARE(readAll(tempPath(QStringLiteral("other/Temp.htm"))), QByteArray("second\r\n"));
         QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), QByteArray("first\r\n"));
+        QCOMPARE(readAll(tempPath(QStringLiteral("third/Temp-1.htm"))), QByteArray("third\r\n"));
+
+        // Removing the preview clears every folder it was written in, wherever the current one is.
+        QVERIFY(QDir::setCurrent(tempPath(QStringLiteral("other"))));
+        editor::deletePreviewFile();
+        QVERIFY(!QFileInfo::exists(tempPath(QStringLiteral("Temp.htm"))));
+        QVERIFY(!QFileInfo::exists(tempPath(QStringLiteral("other/Temp.htm"))));
+        QVERIFY(!QFileInfo::exists(tempPath(QStringLiteral("third/Temp-1.htm"))));
+        QCOMPARE(readAll(tempPath(QStringLiteral("third/Temp.htm"))), QByteArray("mine"));
     }
 
     void pathInRootHasOneSeparator()
@@ -220,41 +400,51 @@ private slots:
         QCOMPARE(editor::previewFilePath(), QStringLiteral("/Temp.htm"));
     }
 
-    void symbolicLinkIsReplaced_data()
+    void symbolicLinkIsNeverFollowed_data()
     {
         QTest::addColumn<bool>("targetExists");
         QTest::newRow("link to a file") << true;
         QTest::newRow("dangling link") << false;
     }
-    void symbolicLinkIsReplaced()
+    void symbolicLinkIsNeverFollowed()
     {
         QFETCH(bool, targetExists);
         const QString target = tempPath(QStringLiteral("precious.txt"));
+        const QString link = tempPath(QStringLiteral("Temp.htm"));
         if (targetExists)
             writeBytes(target, "keep me");
-        QVERIFY(QFile::link(target, tempPath(QStringLiteral("Temp.htm"))));
+        QVERIFY(QFile::link(target, link));
 
         QString error;
-        QVERIFY2(editor::writePreviewFile(QStringLiteral("page"), &error), qPrintable(error));
-        const QFileInfo written(tempPath(QStringLiteral("Temp.htm")));
-        QVERIFY(!written.isSymLink());
-        QCOMPARE(readAll(written.filePath()), QByteArray("page\r\n"));
+        const QString written = editor::writePreviewFile(QStringLiteral("page"), &error);
+        QVERIFY2(!written.isEmpty(), qPrintable(error));
+        QCOMPARE(written, tempPath(QStringLiteral("Temp-1.htm")));
+        QVERIFY(!QFileInfo(written).isSymLink());
+        QCOMPARE(readAll(written), QByteArray("page\r\n"));
+        editor::deletePreviewFile();
+        QVERIFY(!QFileInfo::exists(written));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
         QCOMPARE(QFileInfo::exists(target), targetExists);
         if (targetExists)
             QCOMPARE(readAll(target), QByteArray("keep me"));
     }
 
-    void deleteRemovesOnlyTheFile_data()
+    void deleteRemovesOnlyWhatThisRunWrote_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("file") << "file";
-        QTest::newRow("symbolic link") << "link";
-        QTest::newRow("folder") << "folder";
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("user's file") << "file" << false;
+        QTest::newRow("symbolic link") << "link" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("this run's preview") << "preview" << true;
+        QTest::newRow("this run's preview, changed since") << "changed" << false;
     }
-    void deleteRemovesOnlyTheFile()
+    void deleteRemovesOnlyWhatThisRunWrote()
     {
         QFETCH(QString, kind);
+        QFETCH(bool, removed);
         const QString path = tempPath(QStringLiteral("Temp.htm"));
         const QString target = tempPath(QStringLiteral("target.txt"));
         writeBytes(target, "target");
@@ -264,13 +454,22 @@ private slots:
             QVERIFY(QFile::link(target, path));
         else if (kind == QLatin1String("folder"))
             QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Temp.htm")));
+        if (kind == QLatin1String("preview") || kind == QLatin1String("changed"))
+            QCOMPARE(editor::writePreviewFile(QStringLiteral("preview")), path);
+        if (kind == QLatin1String("changed"))
+            writeBytes(path, "edited by hand");
+        const QString before = describe(path);
 
         editor::deletePreviewFile();
-        // A folder of that name is not the program's to remove.
-        QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
-        if (kind != QLatin1String("folder"))
+        if (removed)
             QVERIFY(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink());
+        else
+            QCOMPARE(describe(path), before);
         QCOMPARE(readAll(target), QByteArray("target"));
+        // A second time finds nothing more to do.
+        editor::deletePreviewFile();
+        if (!removed)
+            QCOMPARE(describe(path), before);
     }
 
     void removedCurrentDirectoryWritesNowhere()
@@ -282,7 +481,7 @@ private slots:
         const bool rootHadOne = QFileInfo::exists(QStringLiteral("/Temp.htm"));
 
         QString error;
-        QVERIFY(!editor::writePreviewFile(QStringLiteral("page"), &error));
+        QVERIFY(editor::writePreviewFile(QStringLiteral("page"), &error).isEmpty());
         QVERIFY(!error.isEmpty());
         editor::deletePreviewFile();
         if (!rootHadOne)
@@ -452,6 +651,126 @@ private slots:
         QCOMPARE(server.connections(), 0);
     }
 
+    void peerConnectionsSendNothing_data()
+    {
+        QTest::addColumn<QString>("transport"); // the listener the ICE server points at
+        QTest::addColumn<QString>("server");    // %1 is its port
+        // "page": the page's script; "frame": a frame's own script; "empty frame": the page's
+        // script after an empty frame, whose window it can use before that frame is set up
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("constructor");
+        QTest::addColumn<int>("pool");
+        QTest::addColumn<bool>("refused"); // the script finds no constructor at all
+        const QString stun = QStringLiteral("{urls: 'stun:127.0.0.1:%1'}");
+        const QString turnUdp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=udp', username: 'u', credential: 'p'}");
+        const QString turnTcp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=tcp', username: 'u', credential: 'p'}");
+        const QString plain = QStringLiteral("window.RTCPeerConnection");
+        const QString newFrame = QStringLiteral("(() => { const f = document.createElement('iframe');"
+                                                " document.body.append(f); return f.contentWindow.RTCPeerConnection; })()");
+        const QString firstFrame = QStringLiteral("window[0].RTCPeerConnection");
+        QTest::newRow("stun") << "udp" << stun << "page" << plain << 0 << true;
+        QTest::newRow("turn over udp") << "udp" << turnUdp << "page" << plain << 0 << true;
+        QTest::newRow("turn over tcp") << "tcp" << turnTcp << "page" << plain << 0 << true;
+        QTest::newRow("prefixed name") << "udp" << stun << "page" << QStringLiteral("window.webkitRTCPeerConnection") << 0
+                                       << true;
+        QTest::newRow("candidate pool, no offer") << "udp" << stun << "page" << plain << 2 << true;
+        QTest::newRow("turn over tcp, candidate pool") << "tcp" << turnTcp << "page" << plain << 2 << true;
+        QTest::newRow("frame of the page") << "udp" << stun << "frame" << plain << 0 << true;
+        QTest::newRow("frame of the page, turn over tcp") << "tcp" << turnTcp << "frame" << plain << 0 << true;
+        // Windows the page reaches before they are set up still have the constructor; Chromium
+        // keeps those connections off the network.
+        QTest::newRow("frame made by the script") << "udp" << stun << "page" << newFrame << 0 << false;
+        QTest::newRow("frame made by the script, turn over tcp") << "tcp" << turnTcp << "page" << newFrame << 0 << false;
+        QTest::newRow("empty frame of the page") << "udp" << stun << "empty frame" << firstFrame << 0 << false;
+        QTest::newRow("empty frame of the page, turn over tcp")
+            << "tcp" << turnTcp << "empty frame" << firstFrame << 0 << false;
+        QTest::newRow("window opened by the script")
+            << "udp" << stun << "page" << QStringLiteral("window.open('about:blank').RTCPeerConnection") << 0 << false;
+        QTest::newRow("window opened by the script, turn over tcp")
+            << "tcp" << turnTcp << "page" << QStringLiteral("window.open('about:blank').RTCPeerConnection") << 0 << false;
+    }
+    void peerConnectionsSendNothing()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, server);
+        QFETCH(QString, where);
+        QFETCH(QString, constructor);
+        QFETCH(int, pool);
+        QFETCH(bool, refused);
+        QUdpSocket udp;
+        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+        QTcpServer tcp;
+        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
+        int datagrams = 0;
+        int connections = 0;
+        connect(&udp, &QUdpSocket::readyRead, &udp, [&] {
+            while (udp.hasPendingDatagrams()) {
+                udp.receiveDatagram();
+                ++datagrams;
+            }
+        });
+        connect(&tcp, &QTcpServer::newConnection, &tcp, [&] {
+            while (QTcpSocket *client = tcp.nextPendingConnection()) {
+                client->close();
+                client->deleteLater();
+                ++connections;
+            }
+        });
+        const quint16 port = transport == QLatin1String("udp") ? udp.localPort() : tcp.serverPort();
+        const QString script = kPeerScript.arg(constructor, server.arg(port)).arg(pool);
+        QString body = QStringLiteral("<SCRIPT>%1</SCRIPT>").arg(script);
+        if (where == QLatin1String("frame"))
+            body = QStringLiteral("<IFRAME srcdoc=\"%1\"></IFRAME>").arg(body);
+        else if (where == QLatin1String("empty frame"))
+            body.prepend(QStringLiteral("<IFRAME></IFRAME>"));
+        text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY>") + body + QStringLiteral("</BODY></HTML>");
+        QVERIFY(refreshAndWait());
+        // The script has made its attempt; then gathering has had time to send.
+        QTRY_VERIFY_WITH_TIMEOUT(preview->view()->title() != QLatin1String("start"), kLoadTimeout);
+        const QString outcome = preview->view()->title();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 2000 && datagrams == 0 && connections == 0)
+            QTest::qWait(50);
+        QVERIFY2(datagrams == 0 && connections == 0,
+                 qPrintable(QStringLiteral("%1 datagrams, %2 connections; the page said: %3")
+                                .arg(datagrams)
+                                .arg(connections)
+                                .arg(outcome)));
+        if (refused)
+            QCOMPARE(outcome, QStringLiteral("refused TypeError"));
+
+        // The listeners do hear what reaches them, so their silence above counts.
+        QUdpSocket probe;
+        probe.writeDatagram(QByteArray("probe"), QHostAddress::LocalHost, udp.localPort());
+        QTRY_COMPARE(datagrams, 1);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, tcp.serverPort());
+        QTRY_COMPARE(connections, 1);
+    }
+
+    void chromiumSwitchesStayWithThePreview_data()
+    {
+        QTest::addColumn<bool>("set");
+        QTest::newRow("variable not set") << false;
+        QTest::newRow("variable set by the user") << true;
+    }
+    void chromiumSwitchesStayWithThePreview()
+    {
+        // Programs opened from here later, browsers among them, must not inherit them.
+        QFETCH(bool, set);
+        const QByteArray name("QTWEBENGINE_CHROMIUM_FLAGS");
+        const QByteArray users("--user-choice");
+        if (set)
+            qputenv(name, users);
+        else
+            qunsetenv(name);
+        QVERIFY(refreshAndWait());
+        QCOMPARE(qEnvironmentVariableIsSet(name), set);
+        QCOMPARE(qgetenv(name), set ? users : QByteArray());
+        qunsetenv(name);
+    }
+
     void interceptorRefusesWhatIsNotLocal_data()
     {
         QTest::addColumn<QString>("start"); // what the browser is sent to; %1 is the address on this machine
@@ -478,12 +797,60 @@ private slots:
 
     void refreshIgnoresFailures()
     {
-        // A folder where the file belongs: neither removing nor writing works, and nobody is asked.
-        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Temp.htm")));
+        // A folder that takes no new file: nothing is written, nobody is asked, the page is blank.
+        testsupport::ReadOnlyFolder locked(dir->path());
+        if (!locked.isActive())
+            QSKIP("this file system cannot make a folder refuse new files");
         text = QStringLiteral("<BODY>x</BODY>");
         QVERIFY(refreshAndWait());
-        QVERIFY(QFileInfo(tempPath(QStringLiteral("Temp.htm"))).isDir());
+        QCOMPARE(preview->view()->url(), QUrl(QStringLiteral("about:blank")));
+        QCOMPARE(pageText(preview->view()->page()).value_or(QStringLiteral("?")).trimmed(), QString());
         QVERIFY(messages.isEmpty());
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void previewGoesBesideAUsersTempFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("user's file") << "file";
+        QTest::newRow("symbolic link") << "link";
+        QTest::newRow("folder") << "folder";
+    }
+    void previewGoesBesideAUsersTempFile()
+    {
+        QFETCH(QString, kind);
+        const QString users = tempPath(QStringLiteral("Temp.htm"));
+        const QString beside = tempPath(QStringLiteral("Temp-1.htm"));
+        writeBytes(tempPath(QStringLiteral("target.htm")), "<BODY>target</BODY>");
+        if (kind == QLatin1String("file"))
+            writeBytes(users, platform::toAnsi(QStringLiteral("<BODY>利用者のページ</BODY>\r\n")));
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(tempPath(QStringLiteral("target.htm")), users));
+        else
+            QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Temp.htm")));
+        writeBytes(tempPath(QStringLiteral("pixel.png")), kPixel);
+        const QString before = describe(users);
+
+        // Shown from beside it, so that what the page links to relatively is still found.
+        text = QStringLiteral("<BODY>プレビュー<IMG src=\"pixel.png\" onload=\"document.title = 'loaded'\"></BODY>");
+        QVERIFY(refreshAndWait());
+        QCOMPARE(preview->view()->url(), QUrl::fromLocalFile(beside));
+        QTRY_COMPARE_WITH_TIMEOUT(preview->view()->title(), QStringLiteral("loaded"), kLoadTimeout);
+        QCOMPARE(pageText(preview->view()->page()).value_or(QString()).trimmed(), QStringLiteral("プレビュー"));
+        QCOMPARE(readAll(beside), platform::toAnsi(text) + "\r\n");
+        QCOMPARE(describe(users), before);
+
+        text = QStringLiteral("<BODY>外部</BODY>");
+        QVERIFY(preview->OpenPreviewExternally(host.get()));
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(beside)});
+        QCOMPARE(readAll(beside), platform::toAnsi(text) + "\r\n");
+        QCOMPARE(describe(users), before);
+        QVERIFY(messages.isEmpty());
+
+        editor::deletePreviewFile();
+        QVERIFY(!QFileInfo::exists(beside));
+        QCOMPARE(describe(users), before);
+        QCOMPARE(readAll(tempPath(QStringLiteral("target.htm"))), QByteArray("<BODY>target</BODY>"));
     }
 
     void refreshWithoutCurrentDirectory()
@@ -512,14 +879,17 @@ private slots:
     void openExternallyReportsAnUnwritableFile_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("folder named Temp.htm") << "folder";
+        QTest::newRow("folder refuses new files") << "locked";
         QTest::newRow("current directory removed") << "removed";
     }
     void openExternallyReportsAnUnwritableFile()
     {
         QFETCH(QString, obstacle);
-        if (obstacle == QLatin1String("folder")) {
-            QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Temp.htm")));
+        std::optional<testsupport::ReadOnlyFolder> locked;
+        if (obstacle == QLatin1String("locked")) {
+            locked.emplace(dir->path());
+            if (!locked->isActive())
+                QSKIP("this file system cannot make a folder refuse new files");
         } else {
             const QString gone = tempPath(QStringLiteral("gone"));
             QVERIFY(QDir().mkdir(gone));
@@ -538,8 +908,8 @@ private slots:
         // The reason follows the file's name.
         const QStringList lines = shown.text.split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 2 && !lines.last().trimmed().isEmpty(), qPrintable(shown.text));
-        if (obstacle == QLatin1String("folder"))
-            QVERIFY(QFileInfo(tempPath(QStringLiteral("Temp.htm"))).isDir());
+        if (obstacle == QLatin1String("locked"))
+            QCOMPARE(entries(), QStringList());
     }
 
     void teardownInEitherOrder_data()

@@ -1,17 +1,21 @@
 #include "editor/browse.h"
 #include "editor/preview.h"
 #include "fixture.h"
+#include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <cstdio>
 
 using testsupport::AppFixture;
 
@@ -29,6 +33,20 @@ QString pageText(QWebEngineView *view)
     while (!done && clock.elapsed() < 20000)
         QTest::qWait(20);
     return text;
+}
+
+// Shows the preview as the user asks for it: "F1" (the embedded browser, the editor stays in
+// front), "tab" (the preview tab) or "F2" (the system's browser).
+void showPreview(AppFixture &f, Browse *b, const QString &how)
+{
+    if (how == QLatin1String("F1")) {
+        f.pressKey(Qt::Key_F1);
+        QCOMPARE(b->SSTab1->currentIndex(), 0);
+    } else if (how == QLatin1String("tab")) {
+        b->SSTab1->setCurrentIndex(1);
+    } else {
+        f.pressKey(Qt::Key_F2);
+    }
 }
 } // namespace
 
@@ -80,6 +98,121 @@ private slots:
         QCOMPARE(f.readFile("Temp.htm"), QByteArray("<P>F1</P>\r\n"));
         f.pressKey(Qt::Key_F2);
         QCOMPARE(f.opened.size(), 1);
+    }
+
+    void previewFilesAtClose_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("before"); // what stands at Temp.htm when the program starts
+        for (const char *how : {"F1", "tab", "F2"}) {
+            QTest::addRow("%s, no Temp.htm", how) << how << "nothing";
+            QTest::addRow("%s, the user's Temp.htm", how) << how << "file";
+            QTest::addRow("%s, a link at Temp.htm", how) << how << "link";
+        }
+    }
+    void previewFilesAtClose()
+    {
+        // Only what the program wrote is removed; what was there stays byte for byte.
+        QFETCH(QString, how);
+        QFETCH(QString, before);
+        AppFixture f;
+        const QString folder = QDir(f.dir()).canonicalPath();
+        const QByteArray users = platform::toAnsi(QStringLiteral("<P>利用者のページ</P>\r\n")) + QByteArray("\0\xff", 2);
+        f.writeFile("target.htm", "<P>target</P>");
+        if (before == QLatin1String("file"))
+            f.writeFile("Temp.htm", users);
+        else if (before == QLatin1String("link"))
+            QVERIFY(QFile::link(f.path("target.htm"), f.path("Temp.htm")));
+        Main *m = f.start();
+        Browse *b = m->browse();
+        const QString text = QStringLiteral("<P>プレビュー</P>");
+        f.setEditor(text);
+        const QString shown = folder + (before == QLatin1String("nothing") ? QStringLiteral("/Temp.htm")
+                                                                           : QStringLiteral("/Temp-1.htm"));
+
+        showPreview(f, b, how);
+        QCOMPARE(f.readFile(QFileInfo(shown).fileName()), platform::toAnsi(text) + "\r\n");
+        if (how == QLatin1String("F2")) {
+            QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(shown)});
+        } else {
+            QVERIFY(b->preview()->view());
+            QTRY_COMPARE_WITH_TIMEOUT(b->preview()->view()->url(), QUrl::fromLocalFile(shown), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(b->preview()->view()).trimmed(), QStringLiteral("プレビュー"), 20000);
+        }
+        if (before == QLatin1String("file"))
+            QCOMPARE(f.readFile("Temp.htm"), users);
+        if (before == QLatin1String("link"))
+            QCOMPARE(QFileInfo(f.path("Temp.htm")).symLinkTarget(), f.path("target.htm"));
+        if (how == QLatin1String("tab")) {
+            // Back on the editor the preview goes, and only it; the preview tab brings it back.
+            b->SSTab1->setCurrentIndex(0);
+            QVERIFY(!QFileInfo::exists(shown));
+            if (before == QLatin1String("file"))
+                QCOMPARE(f.readFile("Temp.htm"), users);
+            b->SSTab1->setCurrentIndex(1);
+            QVERIFY(QFileInfo::exists(shown));
+        }
+
+        f.messageAnswers = {platform::MsgResult::No}; // do not save the changed document
+        QVERIFY(f.closeMain());
+        QVERIFY(!QFileInfo::exists(shown) && !QFileInfo(shown).isSymLink());
+        if (before == QLatin1String("file"))
+            QCOMPARE(f.readFile("Temp.htm"), users);
+        if (before == QLatin1String("link")) {
+            QVERIFY(QFileInfo(f.path("Temp.htm")).isSymLink());
+            QCOMPARE(QFileInfo(f.path("Temp.htm")).symLinkTarget(), f.path("target.htm"));
+        }
+        QCOMPARE(f.readFile("target.htm"), QByteArray("<P>target</P>"));
+    }
+
+    void previewChangedByTheUserSurvivesClose_data()
+    {
+        QTest::addColumn<QByteArray>("edited");
+        QTest::newRow("rewritten") << QByteArray("<P>mine now</P>");
+        QTest::newRow("same bytes written again") << QByteArray("<P>F1</P>\r\n");
+    }
+    void previewChangedByTheUserSurvivesClose()
+    {
+        QFETCH(QByteArray, edited);
+        AppFixture f;
+        f.start();
+        f.setEditor(QStringLiteral("<P>F1</P>"));
+        f.pressKey(Qt::Key_F1);
+        QCOMPARE(f.readFile("Temp.htm"), QByteArray("<P>F1</P>\r\n"));
+        // Saved over by another program: a new file at that name is the user's.
+        const QString fresh = f.path("fresh.htm");
+        f.writeFile("fresh.htm", edited);
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(f.path("Temp.htm")).constData()) == 0);
+        f.messageAnswers = {platform::MsgResult::No};
+        QVERIFY(f.closeMain());
+        QCOMPARE(f.readFile("Temp.htm"), edited);
+    }
+
+    void previewOfEveryFolderIsRemovedAtClose()
+    {
+        // The current directory follows the file dialogs; each folder had its own preview.
+        AppFixture f;
+        f.start();
+        QDir(f.dir()).mkpath(QStringLiteral("site"));
+        QDir(f.dir()).mkpath(QStringLiteral("other"));
+        f.writeFile("site/page.html", "<P>page</P>");
+        f.writeFile("other/page.html", "<P>other</P>");
+        f.writeFile("other/Temp.htm", "mine");
+        f.pressKey(Qt::Key_F2);
+        QVERIFY(QFile::exists(f.path("Temp.htm")));
+        f.fileAnswers = {f.path("site/page.html")};
+        f.trigger("Open");
+        f.pressKey(Qt::Key_F1);
+        QCOMPARE(f.readFile("site/Temp.htm"), QByteArray("<P>page</P>\r\n"));
+        f.fileAnswers = {f.path("other/page.html")};
+        f.trigger("Open");
+        f.pressKey(Qt::Key_F2);
+        QCOMPARE(f.readFile("other/Temp-1.htm"), QByteArray("<P>other</P>\r\n"));
+        QVERIFY(f.closeMain());
+        QVERIFY(!QFile::exists(f.path("Temp.htm")));
+        QVERIFY(!QFile::exists(f.path("site/Temp.htm")));
+        QVERIFY(!QFile::exists(f.path("other/Temp-1.htm")));
+        QCOMPARE(f.readFile("other/Temp.htm"), QByteArray("mine"));
     }
 };
 

@@ -1,12 +1,37 @@
+#include "editor/browse.h"
 #include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 using testsupport::AppFixture;
+
+namespace {
+
+// What an input method sends to the editor: its composition so far, and what it commits.
+void sendInputMethod(QWidget *editor, const QString &preedit, const QString &commit = QString())
+{
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!preedit.isEmpty())
+        attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
+    QInputMethodEvent event(preedit, attributes);
+    event.setCommitString(commit);
+    QApplication::sendEvent(editor, &event);
+}
+
+void compose(QWidget *editor, const QStringList &preedits)
+{
+    for (const QString &preedit : preedits)
+        sendInputMethod(editor, preedit);
+}
+
+} // namespace
 
 // Undo and redo as the user meets them: through the menu items and their keys.
 class UndoFlowTest : public QObject
@@ -85,6 +110,113 @@ private slots:
         f.trigger("Redo");
         f.trigger("Redo");
         QCOMPARE(f.editorText(), QStringLiteral("<P>二</P>"));
+    }
+
+    // Typing 漢 through an input method: one change for the frame, one step for Undo.
+    void committedCompositionIsOneStep()
+    {
+        AppFixture f;
+        f.start();
+        f.typeText(QStringLiteral("a"));
+        QSignalSpy handled(f.main()->browse(), &Browse::lineCountChanged);
+        compose(f.editor(), {QStringLiteral("k"), QStringLiteral("か"), QStringLiteral("かん")});
+        QCOMPARE(handled.count(), 0);
+        QCOMPARE(f.editorText(), QStringLiteral("a"));
+        sendInputMethod(f.editor(), QString(), QStringLiteral("漢"));
+        QCOMPARE(handled.count(), 1);
+        QCOMPARE(f.editorText(), QStringLiteral("a漢"));
+        QVERIFY(f.main()->document().isModified());
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), QStringLiteral("a"));
+        QCOMPARE(f.editor()->selStart(), 1);
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), QString());
+        f.trigger("Redo");
+        f.trigger("Redo");
+        QCOMPARE(f.editorText(), QStringLiteral("a漢"));
+        QCOMPARE(f.editor()->selStart(), 2);
+    }
+
+    void committedCompositionReplacesTheSelection()
+    {
+        AppFixture f;
+        f.start();
+        f.setEditor(QStringLiteral("<P>abc</P>"), 3, 3);
+        compose(f.editor(), {QStringLiteral("に"), QStringLiteral("にほん")});
+        QCOMPARE(f.editorText(), QStringLiteral("<P>abc</P>"));
+        sendInputMethod(f.editor(), QString(), QStringLiteral("日本"));
+        QCOMPARE(f.editorText(), QStringLiteral("<P>日本</P>"));
+        QCOMPARE(f.editor()->selStart(), 5);
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), QStringLiteral("<P>abc</P>"));
+    }
+
+    void cancelledCompositionLeavesAnUntouchedDocumentUnchanged()
+    {
+        AppFixture f;
+        f.writeFile("start.html", "<P>loaded</P>");
+        f.start(f.path("start.html"));
+        QVERIFY(!f.main()->document().isModified());
+        QSignalSpy handled(f.main()->browse(), &Browse::lineCountChanged);
+        compose(f.editor(), {QStringLiteral("k"), QStringLiteral("か")});
+        sendInputMethod(f.editor(), QString());
+        QCOMPARE(handled.count(), 0);
+        QCOMPARE(f.editorText(), QStringLiteral("<P>loaded</P>"));
+        QVERIFY(!f.main()->document().isModified());
+        // Nothing to save, so nothing is asked.
+        f.trigger("html_New_Create");
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(f.editorText().startsWith(QStringLiteral("<HTML>")));
+    }
+
+    void cancelledCompositionKeepsRedo()
+    {
+        AppFixture f;
+        f.start();
+        f.typeText(QStringLiteral("ab"));
+        f.trigger("Undo");
+        compose(f.editor(), {QStringLiteral("k"), QStringLiteral("か")});
+        sendInputMethod(f.editor(), QString());
+        f.trigger("Redo");
+        QCOMPARE(f.editorText(), QStringLiteral("ab"));
+    }
+
+    // Back to a text that was put in whole, the caret is at its start, where the assignment put it.
+    void undoToAnAssignedTextPutsTheCaretAtTheStart_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Open") << "Open";
+        QTest::newRow("New as HTML") << "html_New_Create";
+        QTest::newRow("a drop") << "drop";
+    }
+    void undoToAnAssignedTextPutsTheCaretAtTheStart()
+    {
+        QFETCH(QString, how);
+        AppFixture f;
+        f.writeFile("page.html", "<P>page</P>\r\n<P>two</P>");
+        f.start();
+        if (how == QLatin1String("Open")) {
+            f.fileAnswers = {f.path("page.html")};
+            f.trigger("Open");
+        } else if (how == QLatin1String("drop")) {
+            f.dropFiles({f.path("page.html")});
+        } else {
+            f.trigger(how);
+        }
+        const QString assigned = f.editorText();
+        QVERIFY(!assigned.isEmpty());
+        QCOMPARE(f.editor()->selStart(), 0);
+        f.editor()->setSelStart(f.editor()->textLength());
+        f.typeText(QStringLiteral("x"));
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), assigned);
+        QCOMPARE(f.editor()->selStart(), 0);
+        QCOMPARE(f.editor()->selLength(), 0);
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), QString());
+        f.trigger("Redo");
+        QCOMPARE(f.editorText(), assigned);
+        QCOMPARE(f.editor()->selStart(), 0);
     }
 
     void ctrlZReachesTheMenuItemNotTheTextArea()

@@ -1,7 +1,76 @@
 #include "platform/codec.h"
+#include "bytefiles.h"
 #include "testmain.h"
 
 #include <QTest>
+
+namespace {
+
+QString marker(uchar byte)
+{
+    const char32_t c = platform::byteMarker(byte);
+    return QString::fromUcs4(&c, 1);
+}
+
+QString markers(QByteArrayView bytes)
+{
+    QString out;
+    for (char b : bytes)
+        out += marker(uchar(b));
+    return out;
+}
+
+QString ucs4(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+bool isLead(int b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+bool isTrail(int b)
+{
+    return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// What a CP932 byte reads as on its own: ASCII, half-width katakana, or its marker.
+QString cp932Single(int b)
+{
+    if (b < 0x80)
+        return QString(QChar(char16_t(b)));
+    if (b >= 0xA1 && b <= 0xDF)
+        return QString(QChar(char16_t(0xFF61 + b - 0xA1)));
+    return marker(uchar(b));
+}
+
+qsizetype markerCount(const QString &text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && platform::isByteMarker(QChar::surrogateToUcs4(text.at(i), text.at(i + 1))))
+            ++n;
+    return n;
+}
+
+// "offset line:column U+XXXX" for each character found.
+QStringList describe(const QList<platform::UnencodableChar> &found)
+{
+    QStringList out;
+    for (const platform::UnencodableChar &c : found)
+        out << QStringLiteral("%1 %2:%3 U+%4")
+                   .arg(c.offset)
+                   .arg(c.line)
+                   .arg(c.column)
+                   .arg(uint(c.character), 4, 16, QLatin1Char('0'))
+                   .toUpper();
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(platform::DecodeReport)
 
 class CodecTest : public QObject
 {
@@ -89,8 +158,390 @@ private slots:
     {
         // A lead byte at the very end of a file must not vanish silently.
         const QString s = platform::fromAnsi(QByteArray("\x82\xa0\x82"));
-        QCOMPARE(s.size(), 2);
-        QCOMPARE(s.at(0), QChar(0x3042));
+        QCOMPARE(s, QStringLiteral("あ") + marker(0x82));
+        QCOMPARE(platform::toAnsi(s), QByteArray("\x82\xa0\x82"));
+    }
+
+    // Every byte alone, and every lead byte before every byte that cannot follow it: each byte
+    // that is no character is kept and written back, and the byte after a lead byte is read afresh.
+    void undecodableBytesComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("undecoded");
+        for (int b = 0; b < 0x100; ++b) {
+            const QString text = cp932Single(b);
+            QTest::addRow("%02X alone", b) << QByteArray(1, char(b)) << text << int(markerCount(text));
+        }
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLead(lead))
+                continue;
+            for (int trail = 0; trail < 0x100; ++trail) {
+                if (isTrail(trail))
+                    continue;
+                QByteArray bytes(1, char(lead));
+                bytes.append(char(trail));
+                const QString text = marker(uchar(lead)) + cp932Single(trail);
+                QTest::addRow("%02X %02X", lead, trail) << bytes << text << int(markerCount(text));
+            }
+        }
+    }
+    void undecodableBytesComeBack()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, undecoded);
+        platform::DecodeReport report;
+        QCOMPARE(platform::fromAnsi(bytes, &report), text);
+        QCOMPARE(report.undecodedBytes, qsizetype(undecoded));
+        QCOMPARE(report.nulBytes, bytes.count('\0'));
+        QCOMPARE(platform::fromAnsi(bytes), text);
+        QCOMPARE(platform::toAnsi(text), bytes);
+        QCOMPARE(platform::toAnsi(text, platform::Unencodable::CharacterReference), bytes);
+        QCOMPARE(platform::findUnencodable(text).count, 0);
+        // The same in the middle of a text.
+        const QByteArray around = QByteArray("<p>\x82\xa0") + bytes + QByteArray("</p>\x82\xa2");
+        QCOMPARE(platform::fromAnsi(around), QStringLiteral("<p>あ") + text + QStringLiteral("</p>い"));
+        QCOMPARE(platform::toAnsi(platform::fromAnsi(around)), around);
+    }
+
+    // Every lead byte before every byte that may follow it reads as one character or as two
+    // markers; both come back, but for the characters with two forms.
+    void everyPairIsACharacterOrTwoMarkers()
+    {
+        int characters = 0, userDefined = 0, otherForms = 0, markerPairs = 0;
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isLead(lead))
+                continue;
+            for (int trail = 0x40; trail <= 0xFC; ++trail) {
+                if (!isTrail(trail))
+                    continue;
+                QByteArray pair(1, char(lead));
+                pair.append(char(trail));
+                const QString where = QString::fromLatin1(pair.toHex());
+                platform::DecodeReport report;
+                const QString s = platform::fromAnsi(pair, &report);
+                const QByteArray back = platform::toAnsi(s);
+                if (s == markers(pair)) {
+                    ++markerPairs;
+                    QCOMPARE(report.undecodedBytes, 2);
+                    QVERIFY2(back == pair, qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(s.size() == 1, qPrintable(where));
+                QCOMPARE(report.undecodedBytes, 0);
+                ++characters;
+                if (s.at(0).unicode() >= 0xE000 && s.at(0).unicode() <= 0xF8FF)
+                    ++userDefined;
+                if (back != pair) {
+                    ++otherForms;
+                    QVERIFY2(back.size() == 2 && platform::fromAnsi(back) == s, qPrintable(where));
+                }
+            }
+        }
+        QCOMPARE(characters, 7724 + 1880);
+        QCOMPARE(userDefined, 1880);
+        QCOMPARE(otherForms, 398);
+        QCOMPARE(markerPairs, 60 * 188 - characters);
+    }
+
+    // A character with two forms is written in the one Windows writes: JIS X 0208 first, then
+    // NEC row 13, then the IBM extensions; never the NEC-selected rows 0xED-0xEE.
+    void otherFormsAreWindowsForms_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("NEC-selected kanji") << QByteArray("\xed\x40") << QByteArray("\xfa\x5c");
+        QTest::newRow("NEC-selected last kanji") << QByteArray("\xee\xec") << QByteArray("\xfc\x4b");
+        QTest::newRow("NEC-selected small roman one") << QByteArray("\xee\xef") << QByteArray("\xfa\x40");
+        QTest::newRow("NEC-selected not sign") << QByteArray("\xee\xf9") << QByteArray("\x81\xca");
+        QTest::newRow("NEC-selected broken bar") << QByteArray("\xee\xfa") << QByteArray("\xfa\x55");
+        QTest::newRow("NEC row 13 nearly equal") << QByteArray("\x87\x90") << QByteArray("\x81\xe0");
+        QTest::newRow("NEC row 13 because") << QByteArray("\x87\x9a") << QByteArray("\x81\xe6");
+        QTest::newRow("IBM roman one") << QByteArray("\xfa\x4a") << QByteArray("\x87\x54");
+        QTest::newRow("IBM not sign") << QByteArray("\xfa\x54") << QByteArray("\x81\xca");
+        QTest::newRow("IBM numero") << QByteArray("\xfa\x59") << QByteArray("\x87\x82");
+        QTest::newRow("IBM because") << QByteArray("\xfa\x5b") << QByteArray("\x81\xe6");
+        QTest::newRow("IBM kanji stays") << QByteArray("\xfa\x5c") << QByteArray("\xfa\x5c");
+        QTest::newRow("IBM small roman one stays") << QByteArray("\xfa\x40") << QByteArray("\xfa\x40");
+        QTest::newRow("NEC row 13 roman one stays") << QByteArray("\x87\x54") << QByteArray("\x87\x54");
+    }
+    void otherFormsAreWindowsForms()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, written);
+        const QString s = platform::fromAnsi(read);
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(platform::toAnsi(s), written);
+        QCOMPARE(platform::fromAnsi(written), s);
+    }
+
+    // The example of a broken file: every byte comes back under each name of CP932.
+    void brokenFileComesBackUnderEveryName_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::newRow("default") << QByteArray();
+        QTest::newRow("windows-31j") << QByteArray("windows-31j");
+        QTest::newRow("cp932") << QByteArray("cp932");
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS");
+    }
+    void brokenFileComesBackUnderEveryName()
+    {
+        QFETCH(QByteArray, codePage);
+        testsupport::CodePage page(codePage);
+        const QByteArray bytes("A\x81<p>B\x80" "C\xa0" "D\xfd" "E\xff" "F\r\n");
+        platform::DecodeReport report;
+        const QString text = platform::fromAnsi(bytes, &report);
+        QCOMPARE(text, QStringLiteral("A") + marker(0x81) + QStringLiteral("<p>B") + marker(0x80) + u'C' + marker(0xA0)
+                           + u'D' + marker(0xFD) + u'E' + marker(0xFF) + QStringLiteral("F\r\n"));
+        QCOMPARE(report.undecodedBytes, 5);
+        QCOMPARE(report.nulBytes, 0);
+        QCOMPARE(platform::toAnsi(text), bytes);
+    }
+
+    // Random bytes decode and encode as their bytes or pairs would one at a time, so the text
+    // around a byte never changes it; only characters with two forms change.
+    void randomBytesComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("CP932") << QByteArray() << 1u;
+        QTest::newRow("CP932, other seed") << QByteArray() << 2u;
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << 3u;
+    }
+    void randomBytesComeBack()
+    {
+        QFETCH(QByteArray, codePage);
+        QFETCH(quint32, seed);
+        testsupport::CodePage page(codePage);
+        const QByteArray bytes = testsupport::randomBytes(1 << 20, seed, false);
+        platform::DecodeReport report;
+        const QString text = platform::fromAnsi(bytes, &report);
+        QCOMPARE(report.nulBytes, bytes.count('\0'));
+        QCOMPARE(report.undecodedBytes, markerCount(text));
+        QVERIFY(report.undecodedBytes > 1000);
+        QVERIFY(!platform::looksLikeText(report, bytes.size()));
+        const QByteArray back = platform::toAnsi(text, platform::Unencodable::CharacterReference);
+        if (codePage.isEmpty()) {
+            QCOMPARE(back, testsupport::cp932UnitByUnit(bytes));
+            QVERIFY(back != bytes); // a megabyte of noise holds characters with two forms
+            // What was written once is written again as it is.
+            QCOMPARE(platform::toAnsi(platform::fromAnsi(back)), back);
+        } else {
+            QCOMPARE(back, bytes);
+        }
+        QCOMPARE(platform::findUnencodable(text).count, 0);
+    }
+
+    // Invalid UTF-8 is kept byte by byte: overlong forms, surrogates, code points beyond U+10FFFF,
+    // truncated sequences, and the markers' own code points.
+    void utf8KeepsInvalidBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const auto bad = [](const char *name, const QByteArray &bytes) { QTest::newRow(name) << bytes << markers(bytes); };
+        QTest::newRow("ASCII") << QByteArray("a\tb\r\n") << QStringLiteral("a\tb\r\n");
+        QTest::newRow("two, three and four bytes") << QByteArray("\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80")
+                                                   << QStringLiteral("é日😀");
+        QTest::newRow("byte order mark kept") << QByteArray("\xef\xbb\xbf<p>") << QStringLiteral("\uFEFF<p>");
+        QTest::newRow("edges of the ranges") << QByteArray("\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80"
+                                                           "\xef\xbf\xbf\xf0\x90\x80\x80")
+                                             << QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800)
+                                                    + QChar(0xD7FF) + QChar(0xE000) + QChar(0xFFFF) + ucs4(0x10000);
+        QTest::newRow("just below the markers") << QByteArray("\xf4\x8f\xbb\xbf") << ucs4(0x10FEFF);
+        bad("lone continuation byte", "\x80");
+        bad("continuation bytes", "\x80\xbf\xbf");
+        bad("overlong two bytes", "\xc0\x80");
+        bad("overlong two bytes, C1", "\xc1\xbf");
+        bad("overlong three bytes", "\xe0\x80\x80");
+        bad("overlong three bytes, top", "\xe0\x9f\xbf");
+        bad("overlong four bytes", "\xf0\x80\x80\x80");
+        bad("overlong four bytes, top", "\xf0\x8f\xbf\xbf");
+        bad("high surrogate", "\xed\xa0\x80");
+        bad("low surrogate", "\xed\xbf\xbf");
+        bad("beyond U+10FFFF", "\xf4\x90\x80\x80");
+        bad("F5 start", "\xf5\x80\x80\x80");
+        bad("F8 to FF", "\xf8\xf9\xfa\xfb\xfc\xfd\xfe\xff");
+        bad("first marker code point", "\xf4\x8f\xbc\x80");
+        bad("last marker code point", "\xf4\x8f\xbf\xbf");
+        bad("truncated at the end", "\xf0\x9f\x98");
+        QTest::newRow("truncated before ASCII") << QByteArray("\xe3\x81" "A") << markers("\xe3\x81") + u'A';
+        QTest::newRow("truncated before a character")
+            << QByteArray("\xe3\xe3\x81\x82") << marker(0xE3) + QStringLiteral("あ");
+        QTest::newRow("CP932 bytes") << QByteArray("\x82\xa0\x82\xa2") << markers("\x82\xa0\x82\xa2");
+    }
+    void utf8KeepsInvalidBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        testsupport::CodePage page("UTF-8");
+        platform::DecodeReport report;
+        QCOMPARE(platform::fromAnsi(bytes, &report), text);
+        QCOMPARE(report.undecodedBytes, markerCount(text));
+        QCOMPARE(platform::toAnsi(text), bytes);
+        QCOMPARE(platform::toAnsi(text, platform::Unencodable::CharacterReference), bytes);
+        QCOMPARE(platform::findUnencodable(text).count, 0);
+    }
+
+    void utf8EveryOneAndTwoBytesComeBack()
+    {
+        testsupport::CodePage page("UTF-8");
+        for (int a = 0; a < 0x100; ++a) {
+            const QByteArray one(1, char(a));
+            QCOMPARE(platform::toAnsi(platform::fromAnsi(one)), one);
+            for (int b = 0; b < 0x100; ++b) {
+                QByteArray two = one;
+                two.append(char(b));
+                if (platform::toAnsi(platform::fromAnsi(two)) != two)
+                    QFAIL(two.toHex().constData());
+            }
+        }
+    }
+
+    // What a code page cannot write, in both ways of writing it.
+    void unencodableCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("questionMarks");
+        QTest::addColumn<QByteArray>("references");
+        const QByteArray cp932;
+        QTest::newRow("emoji") << cp932 << QStringLiteral("a😀b") << QByteArray("a?b") << QByteArray("a&#x1F600;b");
+        QTest::newRow("hangul") << cp932 << QStringLiteral("한글") << QByteArray("??") << QByteArray("&#xD55C;&#xAE00;");
+        QTest::newRow("u umlaut") << cp932 << QStringLiteral("ü") << QByteArray("?") << QByteArray("&#xFC;");
+        QTest::newRow("check mark") << cp932 << QStringLiteral("✓") << QByteArray("?") << QByteArray("&#x2713;");
+        QTest::newRow("wave dash U+301C") << cp932 << QStringLiteral("\u301C") << QByteArray("?") << QByteArray("&#x301C;");
+        QTest::newRow("minus sign U+2212") << cp932 << QStringLiteral("\u2212") << QByteArray("?")
+                                           << QByteArray("&#x2212;");
+        QTest::newRow("yen sign") << cp932 << QStringLiteral("\u00A5") << QByteArray("?") << QByteArray("&#xA5;");
+        QTest::newRow("em dash") << cp932 << QStringLiteral("\u2014") << QByteArray("?") << QByteArray("&#x2014;");
+        QTest::newRow("kanji beyond the BMP") << cp932 << QStringLiteral("𠮷野家") << QByteArray("?\x96\xec\x89\xc6")
+                                              << QByteArray("&#x20BB7;\x96\xec\x89\xc6");
+        QTest::newRow("among Japanese") << cp932 << QStringLiteral("日本😀語") << QByteArray("\x93\xfa\x96\x7b?\x8c\xea")
+                                        << QByteArray("\x93\xfa\x96\x7b&#x1F600;\x8c\xea");
+        QTest::newRow("lone high surrogate") << cp932 << QString(QChar(0xD83D)) + u'x' << QByteArray("?x")
+                                             << QByteArray("&#xFFFD;x");
+        QTest::newRow("lone low surrogate at the end") << cp932 << QString(u'x') + QChar(0xDE00) << QByteArray("x?")
+                                                       << QByteArray("x&#xFFFD;");
+        QTest::newRow("low before high") << cp932 << QString(QChar(0xDE00)) + QChar(0xD83D) << QByteArray("??")
+                                         << QByteArray("&#xFFFD;&#xFFFD;");
+        QTest::newRow("markers and NUL") << cp932 << marker(0x80) + QChar(0) + marker(0xFF) + marker(0)
+                                         << QByteArray("\x80\0\xff\0", 4) << QByteArray("\x80\0\xff\0", 4);
+        QTest::newRow("next to the markers") << cp932 << ucs4(0x10FEFF) + ucs4(0x10FC00) << QByteArray("??")
+                                             << QByteArray("&#x10FEFF;&#x10FC00;");
+        QTest::newRow("marker high surrogate alone") << cp932 << QString(QChar(0xDBFF)) << QByteArray("?")
+                                                     << QByteArray("&#xFFFD;");
+        QTest::newRow("many") << cp932 << QStringLiteral("ü").repeated(5000) << QByteArray(5000, '?')
+                              << QByteArray("&#xFC;").repeated(5000);
+
+        const QByteArray utf8("UTF-8");
+        QTest::newRow("UTF-8 writes everything") << utf8 << QStringLiteral("😀한글ü✓\u301C\u2212")
+                                                 << QStringLiteral("😀한글ü✓\u301C\u2212").toUtf8()
+                                                 << QStringLiteral("😀한글ü✓\u301C\u2212").toUtf8();
+        QTest::newRow("UTF-8 lone surrogates") << utf8 << QString(QChar(0xD83D)) + u'x' + QChar(0xDC00) << QByteArray("?x?")
+                                               << QByteArray("&#xFFFD;x&#xFFFD;");
+        QTest::newRow("UTF-8 markers") << utf8 << marker(0xC0) + marker(0x80) + QStringLiteral("é") << QByteArray("\xc0\x80\xc3\xa9")
+                                       << QByteArray("\xc0\x80\xc3\xa9");
+
+        const QByteArray latin9("ISO-8859-15");
+        QTest::newRow("Latin-9") << latin9 << QStringLiteral("é€😀ü✓") << QByteArray("\xe9\xa4?\xfc?")
+                                 << QByteArray("\xe9\xa4&#x1F600;\xfc&#x2713;");
+        QTest::newRow("Latin-9 markers and NUL") << latin9 << marker(0x81) + QChar(0) + QStringLiteral("a")
+                                                 << QByteArray("\x81\0a", 3) << QByteArray("\x81\0a", 3);
+        const QByteArray latin1("ISO-8859-1");
+        QTest::newRow("Latin-1") << latin1 << QStringLiteral("é€😀") << QByteArray("\xe9??")
+                                 << QByteArray("\xe9&#x20AC;&#x1F600;");
+    }
+    void unencodableCharacters()
+    {
+        QFETCH(QByteArray, codePage);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, questionMarks);
+        QFETCH(QByteArray, references);
+        testsupport::CodePage page(codePage);
+        QCOMPARE(platform::toAnsi(text), questionMarks);
+        QCOMPARE(platform::toAnsi(text, platform::Unencodable::QuestionMark), questionMarks);
+        QCOMPARE(platform::toAnsi(text, platform::Unencodable::CharacterReference), references);
+        const qsizetype found = platform::findUnencodable(text).count;
+        QCOMPARE(found, questionMarks.count('?'));
+    }
+
+    void findUnencodable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("first");
+        const QString mixed = QStringLiteral("😀\r\n한글\nü\r✓ \u301C\u2212");
+        const QStringList all{"0 1:1 U+1F600", "4 2:1 U+D55C", "5 2:2 U+AE00", "7 3:1 U+00FC",
+                              "9 4:1 U+2713",  "11 4:3 U+301C", "12 4:4 U+2212"};
+        QTest::newRow("nothing") << QStringLiteral("<p>日本語～①ｶﾞ</p>\r\n") << 5 << 0 << QStringList();
+        QTest::newRow("empty") << QString() << 5 << 0 << QStringList();
+        QTest::newRow("each kind, every line end") << mixed << 5 << 7 << all.mid(0, 5);
+        QTest::newRow("all of them") << mixed << 10 << 7 << all;
+        QTest::newRow("limit 0 counts only") << mixed << 0 << 7 << QStringList();
+        QTest::newRow("columns count characters") << QStringLiteral("𠮷野😀ü") << 5 << 3
+                                                  << QStringList{"0 1:1 U+20BB7", "3 1:3 U+1F600", "5 1:4 U+00FC"};
+        QTest::newRow("after markup") << QStringLiteral("<p>日本語ü</p>") << 5 << 1 << QStringList{"6 1:7 U+00FC"};
+        QTest::newRow("CR LF is one line end") << QStringLiteral("a\r\n\r\nü") << 5 << 1 << QStringList{"5 3:1 U+00FC"};
+        QTest::newRow("lone CRs and LFs") << QStringLiteral("a\r\rü\n\nü\n\rü") << 5 << 3
+                                          << QStringList{"3 3:1 U+00FC", "6 5:1 U+00FC", "9 7:1 U+00FC"};
+        QTest::newRow("CR right before") << QStringLiteral("ab\rü\r\nü") << 5 << 2
+                                         << QStringList{"3 2:1 U+00FC", "6 3:1 U+00FC"};
+        QTest::newRow("markers and NUL are written") << marker(0x80) + QChar(0) + marker(0xFD) + QStringLiteral("あ") << 5
+                                                     << 0 << QStringList();
+        QTest::newRow("lone surrogates") << QString(u'a') + QChar(0xD800) + u'b' + QChar(0xDC00) << 5 << 2
+                                         << QStringList{"1 1:2 U+D800", "3 1:4 U+DC00"};
+        QTest::newRow("many on one line") << QStringLiteral("xü").repeated(1000) << 5 << 1000
+                                          << QStringList{"1 1:2 U+00FC", "3 1:4 U+00FC", "5 1:6 U+00FC",
+                                                         "7 1:8 U+00FC", "9 1:10 U+00FC"};
+        QTest::newRow("far down") << QStringLiteral("あ\r\n").repeated(100000) + QStringLiteral("いü") << 5 << 1
+                                  << QStringList{"300001 100001:2 U+00FC"};
+    }
+    void findUnencodable()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(int, count);
+        QFETCH(QStringList, first);
+        const platform::UnencodableScan scan = platform::findUnencodable(text, limit);
+        QCOMPARE(scan.count, qsizetype(count));
+        QCOMPARE(describe(scan.first), first);
+        if (limit == 5)
+            QCOMPARE(describe(platform::findUnencodable(text).first), first);
+    }
+
+    void looksLikeText_data()
+    {
+        QTest::addColumn<platform::DecodeReport>("report");
+        QTest::addColumn<qsizetype>("total");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("clean") << platform::DecodeReport{0, 0} << qsizetype(1000) << true;
+        QTest::newRow("empty") << platform::DecodeReport{0, 0} << qsizetype(0) << true;
+        QTest::newRow("one NUL") << platform::DecodeReport{0, 1} << qsizetype(1 << 20) << false;
+        QTest::newRow("a few strays in a small file") << platform::DecodeReport{7, 0} << qsizetype(10) << true;
+        QTest::newRow("1 %") << platform::DecodeReport{8, 0} << qsizetype(800) << true;
+        QTest::newRow("just over 1 %") << platform::DecodeReport{8, 0} << qsizetype(799) << false;
+        QTest::newRow("many strays in a large file") << platform::DecodeReport{100, 0} << qsizetype(1 << 20) << true;
+        QTest::newRow("noise") << platform::DecodeReport{400000, 0} << qsizetype(1 << 20) << false;
+    }
+    void looksLikeText()
+    {
+        QFETCH(platform::DecodeReport, report);
+        QFETCH(qsizetype, total);
+        QFETCH(bool, text);
+        QCOMPARE(platform::looksLikeText(report, total), text);
+    }
+
+    void markersAreTheirBytes()
+    {
+        for (int b = 0; b < 0x100; ++b) {
+            QCOMPARE(platform::byteMarker(uchar(b)), char32_t(0x10FF00 + b));
+            QVERIFY(platform::isByteMarker(platform::byteMarker(uchar(b))));
+        }
+        QVERIFY(!platform::isByteMarker(0x10FEFF));
+        QVERIFY(!platform::isByteMarker(0xFF));
+        QVERIFY(!platform::isByteMarker(0x110000));
     }
 
     void otherCodePageFromEnvironment()

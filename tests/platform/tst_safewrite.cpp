@@ -1,6 +1,7 @@
 #include "platform/links.h"
 #include "platform/safewrite.h"
 #include "files.h"
+#include "fixture.h"
 #include "testmain.h"
 
 #include <QDir>
@@ -8,12 +9,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kLoop = QStringLiteral("シンボリックリンクが循環しています。");
+const QString kNotAllowed = QStringLiteral("書き込みが許可されていません。");
 const QString kTooLong = QStringLiteral("シンボリックリンクのつながりが長すぎます。");
 
 // "name>target" for each link; the first link is the one written through.
@@ -173,6 +178,143 @@ private slots:
             qPrintable(error));
         QVERIFY(!QFileInfo(path(QStringLiteral("set.ini"))).isSymLink());
         QCOMPARE(readFile(QStringLiteral("set.ini")), QByteArray("new"));
+    }
+
+    // The rename needs only the folder, so a read-only file would be replaced without this;
+    // for root too, which may write any file but one that nobody may write.
+    void readOnlyTargetIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("0444") << 0444 << false;
+        QTest::newRow("0400") << 0400 << false;
+        QTest::newRow("0555") << 0555 << false;
+        QTest::newRow("0000") << 0000 << false;
+        QTest::newRow("0444, link policy replace") << 0444 << true;
+    }
+    void readOnlyTargetIsRefused()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, replace);
+        const QString target = testsupport::writeBytes(path(QStringLiteral("doc.html")), "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        QString error;
+        QVERIFY(!platform::writeFileSafely(target, "new",
+                                           replace ? platform::LinkPolicy::Replace : platform::LinkPolicy::WriteThrough,
+                                           &error));
+        QCOMPARE(error, kNotAllowed);
+        ::chmod(QFile::encodeName(target).constData(), 0644);
+        QCOMPARE(readFile(QStringLiteral("doc.html")), QByteArray("old"));
+        QCOMPARE(regularFiles(), QStringList{QStringLiteral("doc.html")});
+        ::chmod(QFile::encodeName(target).constData(), mode_t(mode));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
+    void linkToReadOnlyFile()
+    {
+        const QString real = testsupport::writeBytes(path(QStringLiteral("real.html")), "old");
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), 0444) == 0);
+        QVERIFY(::symlink("real.html", QFile::encodeName(path(QStringLiteral("doc.html"))).constData()) == 0);
+        // Written through, the file reached is refused; replaced, the link itself goes.
+        QString error;
+        QVERIFY(!platform::writeFileSafely(path(QStringLiteral("doc.html")), "new", platform::LinkPolicy::WriteThrough,
+                                           &error));
+        QCOMPARE(error, kNotAllowed);
+        QCOMPARE(readFile(QStringLiteral("real.html")), QByteArray("old"));
+        QVERIFY(QFileInfo(path(QStringLiteral("doc.html"))).isSymLink());
+        QVERIFY2(platform::writeFileSafely(path(QStringLiteral("doc.html")), "new", platform::LinkPolicy::Replace, &error),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo(path(QStringLiteral("doc.html"))).isSymLink());
+        QCOMPARE(readFile(QStringLiteral("doc.html")), QByteArray("new"));
+        QCOMPARE(readFile(QStringLiteral("real.html")), QByteArray("old"));
+    }
+
+    void writableTargetKeepsItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0644") << 0644;
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0200, write only") << 0200;
+        QTest::newRow("0664") << 0664;
+    }
+    void writableTargetKeepsItsMode()
+    {
+        QFETCH(int, mode);
+        const QString target = testsupport::writeBytes(path(QStringLiteral("doc.html")), "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(mode)) == 0);
+        QString error;
+        QVERIFY2(platform::writeFileSafely(target, "new", platform::LinkPolicy::WriteThrough, &error), qPrintable(error));
+        ::chmod(QFile::encodeName(target).constData(), 0644);
+        QCOMPARE(readFile(QStringLiteral("doc.html")), QByteArray("new"));
+        ::chmod(QFile::encodeName(target).constData(), mode_t(mode));
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
+    // A folder that takes no new file gives the same reason as a read-only file.
+    void readOnlyFolderGivesTheSameReason()
+    {
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sub")));
+        const QString target = testsupport::writeBytes(path(QStringLiteral("sub/doc.html")), "old");
+        QString error;
+        {
+            testsupport::ReadOnlyFolder locked(path(QStringLiteral("sub")));
+            if (!locked.isActive())
+                QSKIP("The folder cannot be made read-only here.");
+            QVERIFY(!platform::writeFileSafely(target, "new", platform::LinkPolicy::WriteThrough, &error));
+        }
+        QCOMPARE(error, kNotAllowed);
+        QCOMPARE(readFile(QStringLiteral("sub/doc.html")), QByteArray("old"));
+        QCOMPARE(QDir(path(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.html"});
+    }
+
+    // Failures the system reports come out in Japanese.
+    void failuresGiveJapaneseReasons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("name too long") << QString(300, u'a') << QStringLiteral("ファイル名が長すぎます。");
+        QTest::newRow("folder missing") << QStringLiteral("none/doc.html") << QStringLiteral("フォルダが見つかりません。");
+        QTest::newRow("a folder of that name") << QStringLiteral("sub") << QStringLiteral("同じ名前のフォルダがあります。");
+    }
+    void failuresGiveJapaneseReasons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("sub")));
+        QString error;
+        QVERIFY(!platform::writeFileSafely(path(name), "new", platform::LinkPolicy::WriteThrough, &error));
+        QCOMPARE(error, reason);
+        QCOMPARE(regularFiles(), QStringList());
+    }
+
+    void systemErrorText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("EACCES") << EACCES << kNotAllowed;
+        QTest::newRow("EPERM") << EPERM << kNotAllowed;
+        QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("ディスクの空き容量が足りません。");
+        QTest::newRow("EDQUOT") << EDQUOT << QStringLiteral("ディスクの使用量が割り当ての上限に達しました。");
+        QTest::newRow("EROFS") << EROFS << QStringLiteral("読み取り専用のドライブです。");
+        QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << QStringLiteral("ファイル名が長すぎます。");
+        QTest::newRow("ENOENT") << ENOENT << QStringLiteral("ファイルまたはフォルダが見つかりません。");
+        QTest::newRow("EISDIR") << EISDIR << QStringLiteral("同じ名前のフォルダがあります。");
+        QTest::newRow("EIO") << EIO << QStringLiteral("ディスクの読み書きでエラーが起きました。");
+        QTest::newRow("EXDEV") << EXDEV << QStringLiteral("別のドライブへは名前を変えて移せません。");
+        QTest::newRow("ELOOP") << ELOOP << kLoop;
+        QTest::newRow("unknown") << 9999 << QStringLiteral("ファイルの操作でエラーが起きました（エラー番号 9999）。");
+        QTest::newRow("EDOM") << EDOM << QStringLiteral("ファイルの操作でエラーが起きました（エラー番号 %1）。").arg(EDOM);
+    }
+    void systemErrorText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(platform::systemErrorText(code), text);
+        QVERIFY(!text.contains(QString::fromLocal8Bit(std::strerror(code))));
     }
 
     void noLinkResolvesToItself()

@@ -1,0 +1,12 @@
+#pragma once
+
+class Main;
+class Tool;
+
+namespace app {
+
+// A new palette tied to the frame: the editor it inserts into, the flags its check boxes drive
+// and the commands of its window buttons.
+Tool *createTool(Main &frame);
+
+} // namespace app

@@ -1,0 +1,225 @@
+#include "recovery.h"
+
+#include "documents/document.h"
+#include "platform/readfile.h"
+#include "platform/safewrite.h"
+#include "platform/seams.h"
+#include "platform/textbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+
+namespace documents {
+namespace {
+
+const QString kPrefix = QStringLiteral("Recovery-");
+const QString kSuffix = QStringLiteral(".dat");
+const QByteArray kMagic = "TagloomRecovery 1";
+
+QString lockPathOf(const QString &file)
+{
+    return file + QStringLiteral(".lock");
+}
+
+// One line of magic, one line of JSON about the document, then the text in UTF-8 exactly.
+QByteArray serialise(const QString &documentPath, const QDateTime &when, const QString &text)
+{
+    QJsonObject head;
+    head.insert(QStringLiteral("path"), documentPath);
+    head.insert(QStringLiteral("time"), when.toString(Qt::ISODateWithMs));
+    QByteArray bytes = kMagic + '\n' + QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n';
+    bytes += text.toUtf8();
+    return bytes;
+}
+
+bool parse(const QByteArray &bytes, RecoveredText *out)
+{
+    const qsizetype first = bytes.indexOf('\n');
+    if (first < 0 || bytes.left(first) != kMagic)
+        return false;
+    const qsizetype second = bytes.indexOf('\n', first + 1);
+    if (second < 0)
+        return false;
+    QJsonParseError error{};
+    const QJsonDocument head = QJsonDocument::fromJson(bytes.mid(first + 1, second - first - 1), &error);
+    if (error.error != QJsonParseError::NoError || !head.isObject())
+        return false;
+    out->documentPath = head.object().value(QStringLiteral("path")).toString();
+    out->written = QDateTime::fromString(head.object().value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    out->text = QString::fromUtf8(bytes.constData() + second + 1, bytes.size() - second - 1);
+    return true;
+}
+
+} // namespace
+
+RecoveryJournal::RecoveryJournal(Document &document, const QString &folder, QObject *parent)
+    : QObject(parent), m_document(document), m_folder(folder)
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &RecoveryJournal::writeNow);
+    m_path = QDir(folder).filePath(QStringLiteral("%1%2-%3%4")
+                                       .arg(kPrefix)
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(QDateTime::currentMSecsSinceEpoch())
+                                       .arg(kSuffix));
+}
+
+RecoveryJournal::~RecoveryJournal() = default;
+
+bool RecoveryJournal::start()
+{
+    if (m_started)
+        return true;
+    // The lock tells later runs that this file belongs to a program still running.
+    m_lock = std::make_unique<QLockFile>(lockPathOf(m_path));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        return false;
+    }
+    m_started = true;
+    connect(&m_document, &Document::editorAttached, this, &RecoveryJournal::watch);
+    watch(m_document.editor());
+    return true;
+}
+
+void RecoveryJournal::finish()
+{
+    m_timer->stop();
+    removeCopy();
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+    m_started = false;
+}
+
+void RecoveryJournal::watch(platform::TextBox *editor)
+{
+    if (m_editor)
+        disconnect(m_editor->document(), nullptr, this, nullptr);
+    m_editor = editor;
+    // A new editor holds a new document: what was kept for the old one was discarded with it.
+    m_timer->stop();
+    removeCopy();
+    if (!editor)
+        return;
+    connect(editor->document(), &QTextDocument::contentsChanged, this, &RecoveryJournal::onChanged);
+    connect(editor->document(), &QTextDocument::modificationChanged, this, &RecoveryJournal::onModificationChanged);
+    connect(editor, &QObject::destroyed, this, [this] {
+        m_timer->stop();
+        removeCopy();
+    });
+}
+
+void RecoveryJournal::onChanged()
+{
+    if (!m_started || !m_editor || !m_editor->document()->isModified())
+        return;
+    if (!m_timer->isActive())
+        m_pendingSince.start();
+    // Restarted by every change, but never past the longest wait since the first one.
+    const qint64 waited = m_pendingSince.elapsed();
+    m_timer->start(int(std::clamp<qint64>(kMaxWaitMs - waited, 0, kQuietMs)));
+}
+
+void RecoveryJournal::onModificationChanged(bool modified)
+{
+    // Saved, or loaded afresh: nothing is left to recover.
+    if (!modified) {
+        m_timer->stop();
+        removeCopy();
+    }
+}
+
+void RecoveryJournal::writeNow()
+{
+    m_timer->stop();
+    if (!m_started || !m_editor)
+        return;
+    if (!m_editor->document()->isModified()) {
+        removeCopy();
+        return;
+    }
+    // A copy that cannot be written is skipped; the next change tries again.
+    platform::writeFileSafely(m_path, serialise(m_document.path(), platform::now(), m_editor->text()),
+                              platform::LinkPolicy::Replace);
+}
+
+void RecoveryJournal::removeCopy()
+{
+    QFile::remove(m_path);
+}
+
+QList<RecoveredText> RecoveryJournal::abandoned(const QString &folder)
+{
+    QList<RecoveredText> found;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({kPrefix + QLatin1Char('*') + kSuffix}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        const QString path = dir.filePath(name);
+        // A file whose run still holds its lock is that run's, not a leftover.
+        QLockFile lock(lockPathOf(path));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        QByteArray bytes;
+        RecoveredText recovered;
+        if (!platform::readRegularFile(path, &bytes) || !parse(bytes, &recovered))
+            continue;
+        recovered.file = path;
+        found << recovered;
+    }
+    return found;
+}
+
+void RecoveryJournal::discard(const RecoveredText &recovered)
+{
+    QFile::remove(recovered.file);
+    QFile::remove(lockPathOf(recovered.file));
+}
+
+bool offerRecovery(Document &document, QWidget *parent, const QString &folder)
+{
+    bool restored = false;
+    for (const RecoveredText &r : RecoveryJournal::abandoned(folder)) {
+        if (restored)
+            break;
+        const QString name = r.documentPath.isEmpty() ? QStringLiteral("（無題の文書）") : r.documentPath;
+        const QString when = r.written.isValid() ? platform::dateTimeText(r.written.toLocalTime()) : QStringLiteral("（不明）");
+        const platform::MsgResult answer = platform::messageBox(
+            parent,
+            QStringLiteral("前回 Tagloom が正しく終了しなかったため、保存されていない文書が残っています。\n\n"
+                           "文書：%1\n最後に記録した時刻：%2\n\n"
+                           "この内容を復元しますか？\n"
+                           "［はい］復元する　［いいえ］破棄する　［キャンセル］残しておく（次回また確認します）")
+                .arg(name, when),
+            platform::MsgIcon::Question, platform::MsgButtons::YesNoCancel);
+        if (answer == platform::MsgResult::Cancel)
+            continue;
+        if (answer == platform::MsgResult::No) {
+            RecoveryJournal::discard(r);
+            continue;
+        }
+        platform::TextBox *editor = document.showEditor();
+        if (!editor)
+            continue;
+        editor->setText(r.text);
+        document.setPath(r.documentPath);
+        document.setCaption(r.documentPath.isEmpty() ? document.product() : document.titledCaption());
+        // Nothing is written: the text is a change the user has not saved yet.
+        editor->document()->setModified(true);
+        RecoveryJournal::discard(r);
+        restored = true;
+    }
+    return restored;
+}
+
+} // namespace documents

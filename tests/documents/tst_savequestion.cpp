@@ -1,0 +1,112 @@
+#include "documents/document.h"
+#include "documents/tl.h"
+#include "fixture.h"
+#include "platform/codec.h"
+#include "platform/textbox.h"
+#include "testmain.h"
+
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+using platform::MsgResult;
+using testsupport::AppFixture;
+
+namespace {
+
+const QString kText = QStringLiteral("<P>顔😀と한</P>\r\nü");
+
+} // namespace
+
+// Characters the code page cannot hold are asked about before a save writes anything.
+class SaveQuestionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theThreeAnswers_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<bool>("savedAfter");
+        QTest::newRow("character references") << int(MsgResult::Yes)
+                                              << platform::toAnsi(QStringLiteral("<P>顔&#x1F600;と&#xD55C;</P>\r\n&#xFC;"))
+                                              << true;
+        QTest::newRow("question marks") << int(MsgResult::No) << platform::toAnsi(QStringLiteral("<P>顔?と?</P>\r\n?"))
+                                        << true;
+        QTest::newRow("cancel") << int(MsgResult::Cancel) << QByteArray("old") << false;
+    }
+    void theThreeAnswers()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(bool, savedAfter);
+        AppFixture f;
+        f.writeFile("a.html", "old");
+        Main *m = f.start(f.path("a.html"));
+        f.setEditor(kText);
+        f.messageAnswers = {MsgResult(answer)};
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.messages.size(), 1);
+        const QString question = f.messages.constFirst().request.text;
+        QVERIFY2(question.contains(QStringLiteral("😀")) && question.contains(QStringLiteral("1行")), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("3 個")));
+        QCOMPARE(f.messages.constFirst().request.buttons, platform::MsgButtons::YesNoCancel);
+        QCOMPARE(f.readFile("a.html"), onDisk);
+        QCOMPARE(TL::CheckFlag(f.editor()) == 0, savedAfter);
+        // The editor keeps what the user typed.
+        QCOMPARE(f.editorText(), kText);
+        QCOMPARE(m->document().path(), f.path("a.html"));
+    }
+
+    void cancelInSaveAsKeepsTheOldFileAndName()
+    {
+        AppFixture f;
+        f.writeFile("a.html", "old");
+        Main *m = f.start(f.path("a.html"));
+        const QString caption = m->windowTitle();
+        f.setEditor(kText);
+        f.fileAnswers = {f.path("b.html")};
+        f.messageAnswers = {MsgResult::Cancel};
+        f.trigger("Save");
+        QVERIFY(!QFile::exists(f.path("b.html")));
+        QCOMPARE(m->document().path(), f.path("a.html"));
+        QCOMPARE(m->windowTitle(), caption);
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+    }
+
+    void aTextTheCodePageHoldsIsSavedWithoutAQuestion()
+    {
+        AppFixture f;
+        f.writeFile("a.html", "old");
+        f.start(f.path("a.html"));
+        f.setEditor(QStringLiteral("<P>全部書ける ｶﾅ</P>"));
+        f.pressKey(Qt::Key_F6);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("a.html"), platform::toAnsi(QStringLiteral("<P>全部書ける ｶﾅ</P>")));
+    }
+
+    void thePreviewFileWritesReferencesWithoutAsking()
+    {
+        AppFixture f;
+        f.start();
+        f.setEditor(kText);
+        f.pressKey(Qt::Key_F2);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("Temp.htm"), platform::toAnsi(QStringLiteral("<P>顔&#x1F600;と&#xD55C;</P>\r\n&#xFC;\r\n")));
+    }
+
+    void theBackupWritesReferencesWithoutAsking()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        f.setEditor(kText);
+        for (int i = 0; i < 100; ++i)
+            m->autosaveTick();
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("BackUp.bak"), platform::toAnsi(QStringLiteral("<P>顔&#x1F600;と&#xD55C;</P>\r\n&#xFC;")));
+    }
+};
+
+TAGLOOM_TEST(SaveQuestionTest)
+#include "tst_savequestion.moc"

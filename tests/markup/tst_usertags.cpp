@@ -1,0 +1,445 @@
+#include "app/settings.h"
+#include "app/tagbarwiring.h"
+#include "fixture.h"
+#include "markup/htmlbar.h"
+#include "markup/tagentry.h"
+#include "platform/codec.h"
+#include "platform/flatlook.h"
+#include "platform/profile.h"
+#include "platform/textbox.h"
+#include "platform/twips.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+
+using testsupport::AppFixture;
+
+namespace {
+
+TagEntry *openTagEntry(const AppFixture &f)
+{
+    f.trigger(QStringLiteral("ShowTagEntry"));
+    return f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+}
+
+// Types as a user does: ASCII key by key, Japanese committed by the input method.
+void type(QWidget *target, const QString &text)
+{
+    QString composed;
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(target, &event);
+        composed.clear();
+    };
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            commit();
+            QTest::keyClick(target, char(c.unicode()));
+        } else {
+            composed += c;
+        }
+    }
+    commit();
+}
+
+// Types the text, moves the slider to the slot with the keyboard and clicks "登録する".
+void registerTag(const AppFixture &f, const QString &text, int slot)
+{
+    TagEntry *entry = f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+    if (!entry)
+        entry = openTagEntry(f);
+    QVERIFY(entry);
+    entry->Text1->setFocus();
+    QTest::keyClick(entry->Text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(entry->Text1, Qt::Key_Delete);
+    type(entry->Text1, text);
+    QCOMPARE(entry->Text1->text(), text);
+    entry->Slider1->setFocus();
+    QTest::keyClick(entry->Slider1, Qt::Key_Home);
+    for (int i = 1; i < slot; ++i)
+        QTest::keyClick(entry->Slider1, Qt::Key_Right);
+    QCOMPARE(entry->Slider1->value(), slot);
+    QTest::mouseClick(entry->Command1, Qt::LeftButton);
+}
+
+// The key's line of set.ini as it stands in the file.
+QString iniLine(const AppFixture &f, const QString &key)
+{
+    const QStringList lines = platform::fromAnsi(f.readFile(QStringLiteral("set.ini"))).split(QStringLiteral("\r\n"));
+    for (const QString &line : lines)
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line;
+    return QString();
+}
+
+QPushButton *userTagButton(const AppFixture &f, int slot)
+{
+    return f.main()->htmlBar() ? f.main()->htmlBar()->userTagButton(slot) : nullptr;
+}
+
+// Clicks a user tag with "abc" selected and returns what the editor then holds.
+QString insertWith(const AppFixture &f, int slot)
+{
+    f.main()->htmlBar()->SSTab1->setCurrentIndex(3);
+    f.setEditor(QStringLiteral("abc"), 0, 3);
+    QTest::mouseClick(userTagButton(f, slot), Qt::LeftButton);
+    return f.editorText();
+}
+
+QString longJapanese()
+{
+    return QStringLiteral("漢字かなカナ").repeated(100);
+}
+
+} // namespace
+
+class UserTagsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        TagEntry *entry = openTagEntry(f);
+        QVERIFY(entry);
+        QMdiSubWindow *w = m->windows().window(QStringLiteral("TagEntry"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("タグ登録"));
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(entry->Label1->text(), QStringLiteral("登録するタグ"));
+        QCOMPARE(entry->Label2->text(), QStringLiteral("登録する番号"));
+        QCOMPARE(entry->Command1->text(), QStringLiteral("登録する"));
+        QCOMPARE(entry->Command2->text(), QStringLiteral("閉じる"));
+        QCOMPARE(entry->Text1->text(), QString());
+        QCOMPARE(entry->Slider1->orientation(), Qt::Horizontal);
+        QCOMPARE(entry->Slider1->minimum(), 1);
+        QCOMPARE(entry->Slider1->maximum(), 12);
+        QCOMPARE(entry->Slider1->value(), 1);
+        QCOMPARE(entry->Slider1->tickInterval(), 1);
+        QVERIFY(entry->Slider1->tickPosition() != QSlider::NoTicks);
+        using platform::twipsToPixels;
+        QCOMPARE(entry->Label1->pos(), QPoint(twipsToPixels(240), twipsToPixels(240)));
+        QCOMPARE(entry->Text1->geometry(), QRect(twipsToPixels(240), twipsToPixels(480), twipsToPixels(1935), twipsToPixels(270)));
+        QCOMPARE(entry->Label2->pos(), QPoint(twipsToPixels(240), twipsToPixels(960)));
+        QCOMPARE(entry->Slider1->geometry(), QRect(twipsToPixels(120), twipsToPixels(1200), twipsToPixels(2175), twipsToPixels(375)));
+        QCOMPARE(entry->Command1->geometry(), QRect(twipsToPixels(240), twipsToPixels(1800), twipsToPixels(1095), twipsToPixels(375)));
+        QCOMPARE(entry->Command2->geometry(), QRect(twipsToPixels(1440), twipsToPixels(1800), twipsToPixels(735), twipsToPixels(375)));
+        for (QWidget *control : {static_cast<QWidget *>(entry->Command1), static_cast<QWidget *>(entry->Command2),
+                                 static_cast<QWidget *>(entry->Text1)})
+            QVERIFY(platform::hasFlatLook(control));
+        // Every control can be seen and reached in the window.
+        for (QWidget *control : entry->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            QCOMPARE(control->visibleRegion().boundingRect(), control->rect());
+        // Showing it while it is open brings the same window forward.
+        QCOMPARE(openTagEntry(f), entry);
+    }
+
+    void slider_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("values");
+        QTest::newRow("arrows step one") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left} << QList<int>{2, 3, 2};
+        QTest::newRow("pages step five") << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown}
+                                         << QList<int>{6, 11, 12, 7};
+        QTest::newRow("ends") << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Left} << QList<int>{12, 1, 1};
+    }
+    void slider()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, values);
+        AppFixture f;
+        f.start();
+        TagEntry *entry = openTagEntry(f);
+        entry->Slider1->setFocus();
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QTest::keyClick(entry->Slider1, Qt::Key(keys[i]));
+            QCOMPARE(entry->Slider1->value(), values[i]);
+            // The chosen number is shown as a number, not only by the handle's place.
+            QCOMPARE(entry->slotNumber->text(), QString::number(values[i]));
+        }
+    }
+
+    void registerAndRestart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("afterRestart");
+        QTest::newRow("a tag") << "<CENTER>" << "<CENTER>" << "<CENTER>";
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("ampersand") << "&nbsp;&amp;" << "&nbsp;&amp;" << "&nbsp;&amp;";
+        QTest::newRow("trailing blank") << "<BR> " << "\"<BR> \"" << "<BR> ";
+        QTest::newRow("leading blanks") << "  <BR>" << "\"  <BR>\"" << "  <BR>";
+        QTest::newRow("in quotes") << "\"_top\"" << "\"\"_top\"\"" << "\"_top\"";
+        QTest::newRow("in single quotes") << "'_top'" << "\"'_top'\"" << "'_top'";
+        QTest::newRow("quotes inside") << "<A HREF=\"x.htm\">" << "<A HREF=\"x.htm\">" << "<A HREF=\"x.htm\">";
+        // 1200 bytes in CP932: the reader gives back the first 1023 bytes in whole characters.
+        QTest::newRow("longer than 1023 bytes") << longJapanese() << longJapanese() << longJapanese().left(511);
+    }
+    void registerAndRestart()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QFETCH(QString, afterRestart);
+        QByteArray ini;
+        {
+            AppFixture f;
+            f.writeIni(QStringLiteral("[TAG]\nTag1=old\nTag12=old\n"));
+            f.start();
+            registerTag(f, text, 1);
+            // The window stays open with its text, so the same text goes to another slot at once.
+            TagEntry *entry = f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+            QVERIFY(entry && entry->isVisible());
+            QCOMPARE(entry->Text1->text(), text);
+            QCOMPARE(entry->Slider1->value(), 1);
+            entry->Slider1->setFocus();
+            QTest::keyClick(entry->Slider1, Qt::Key_End);
+            QTest::mouseClick(entry->Command1, Qt::LeftButton);
+            QVERIFY(f.messages.isEmpty());
+
+            for (int slot : {1, 12}) {
+                QCOMPARE(userTagButton(f, slot)->text(), text);
+                QCOMPARE(iniLine(f, QStringLiteral("Tag%1").arg(slot)), QStringLiteral("Tag%1=").arg(slot) + stored);
+                QCOMPARE(insertWith(f, slot), QStringLiteral("abc") + text);
+            }
+            f.defaultAnswer = platform::MsgResult::No;
+            QVERIFY(f.closeMain());
+            ini = f.readFile(QStringLiteral("set.ini"));
+        }
+        AppFixture g;
+        g.writeFile(QStringLiteral("set.ini"), ini);
+        g.start();
+        for (int slot : {1, 12}) {
+            QCOMPARE(userTagButton(g, slot)->text(), afterRestart);
+            QCOMPARE(insertWith(g, slot), QStringLiteral("abc") + afterRestart);
+        }
+        for (int slot = 2; slot <= 11; ++slot)
+            QCOMPARE(userTagButton(g, slot)->text(), QString());
+    }
+
+    // What the writer puts into set.ini comes back from the reader as it was typed.
+    void storedValuesReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("plain") << "<HR>" << "<HR>";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one blank") << " " << "\" \"";
+        QTest::newRow("tab at the end") << "<B>\t" << "\"<B>\t\"";
+        QTest::newRow("one quote") << "\"" << "\"\"\"";
+        QTest::newRow("two quotes") << "\"\"" << "\"\"\"\"";
+        QTest::newRow("quote at the start only") << "\"abc" << "\"\"abc\"";
+        QTest::newRow("quote at the end only") << "abc\"" << "\"abc\"\"";
+        QTest::newRow("single quote at the start") << "'a" << "\"'a\"";
+        QTest::newRow("blank inside") << "<A NAME>" << "<A NAME>";
+        QTest::newRow("equals sign") << "a=b" << "a=b";
+        QTest::newRow("Japanese") << "「見出し」" << "「見出し」";
+    }
+    void storedValuesReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        AppFixture f;
+        f.writeIni(QStringLiteral("[Option]\nKeyB=1\n"));
+        QVERIFY(app::WriteUserTag(QStringLiteral("Tag7"), text));
+        QCOMPARE(iniLine(f, QStringLiteral("Tag7")), QStringLiteral("Tag7=") + line);
+        QCOMPARE(settings::readValue(QLatin1String(settings::kTagSection), QStringLiteral("Tag7")), text);
+        QCOMPARE(f.iniValue(QStringLiteral("Option"), QStringLiteral("KeyB")), QStringLiteral("1"));
+    }
+
+    void failedRegistrationWarnsAndLastsForTheRun()
+    {
+        QByteArray ini;
+        {
+            AppFixture f;
+            f.writeIni(QStringLiteral("[TAG]\nTag1=old\n"));
+            Main *m = f.start();
+            const QByteArray before = f.readFile(QStringLiteral("set.ini"));
+            {
+                testsupport::ReadOnlyFolder locked(f.dir());
+                if (!locked.isActive())
+                    QSKIP("this file system cannot make a folder read-only for this user");
+                registerTag(f, QStringLiteral("<NEW>"), 1);
+                QCOMPARE(f.messages.size(), 1);
+                const platform::MessageRequest &shown = f.messages.constFirst().request;
+                QCOMPARE(shown.icon, platform::MsgIcon::Warning);
+                QCOMPARE(shown.title, QStringLiteral("Tagloom"));
+                QVERIFY2(shown.text.contains(f.path(QStringLiteral("set.ini"))), qPrintable(shown.text));
+                QCOMPARE(f.readFile(QStringLiteral("set.ini")), before);
+                // For this run the button has the new text, also on a tag bar made anew.
+                QCOMPARE(userTagButton(f, 1)->text(), QStringLiteral("<NEW>"));
+                QCOMPARE(insertWith(f, 1), QStringLiteral("abc<NEW>"));
+                m->windows().window(QStringLiteral("HTMLBar"))->close();
+                QTRY_VERIFY(!m->htmlBar());
+                f.trigger(QStringLiteral("Tagbar"));
+                QCOMPARE(userTagButton(f, 1)->text(), QStringLiteral("<NEW>"));
+            }
+            // Once the file can be written again, a registration is stored and nothing is shown.
+            f.messages.clear();
+            registerTag(f, QStringLiteral("<NEWER>"), 2);
+            QVERIFY(f.messages.isEmpty());
+            QCOMPARE(iniLine(f, QStringLiteral("Tag2")), QStringLiteral("Tag2=<NEWER>"));
+            QCOMPARE(iniLine(f, QStringLiteral("Tag1")), QStringLiteral("Tag1=old"));
+            f.defaultAnswer = platform::MsgResult::No;
+            QVERIFY(f.closeMain());
+            ini = f.readFile(QStringLiteral("set.ini"));
+        }
+        AppFixture g;
+        g.writeFile(QStringLiteral("set.ini"), ini);
+        g.start();
+        QCOMPARE(userTagButton(g, 1)->text(), QStringLiteral("old"));
+        QCOMPARE(userTagButton(g, 2)->text(), QStringLiteral("<NEWER>"));
+    }
+
+    void laterRegistrationOfTheSlotIsKept()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        {
+            testsupport::ReadOnlyFolder locked(f.dir());
+            if (!locked.isActive())
+                QSKIP("this file system cannot make a folder read-only for this user");
+            registerTag(f, QStringLiteral("<LOST>"), 4);
+        }
+        registerTag(f, QStringLiteral("<KEPT>"), 4);
+        m->windows().window(QStringLiteral("HTMLBar"))->close();
+        QTRY_VERIFY(!m->htmlBar());
+        f.trigger(QStringLiteral("Tagbar"));
+        QCOMPARE(userTagButton(f, 4)->text(), QStringLiteral("<KEPT>"));
+    }
+
+    void tagBarShownAgainHasTheTags()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        registerTag(f, QStringLiteral("<CENTER>"), 3);
+        QCOMPARE(iniLine(f, QStringLiteral("Tag3")), QStringLiteral("Tag3=<CENTER>"));
+        QCOMPARE(userTagButton(f, 3)->text(), QStringLiteral("<CENTER>"));
+        QCOMPARE(insertWith(f, 3), QStringLiteral("abc<CENTER>"));
+        m->windows().window(QStringLiteral("HTMLBar"))->close();
+        QTRY_VERIFY(!m->htmlBar());
+        // Registered while the bar is closed: it does not open, and has the tag when shown.
+        registerTag(f, QStringLiteral("<HR>"), 12);
+        QVERIFY(!m->htmlBar());
+        QVERIFY(f.messages.isEmpty());
+        f.trigger(QStringLiteral("Tagbar"));
+        QVERIFY(m->htmlBar());
+        QCOMPARE(userTagButton(f, 3)->text(), QStringLiteral("<CENTER>"));
+        QCOMPARE(userTagButton(f, 12)->text(), QStringLiteral("<HR>"));
+        QCOMPARE(insertWith(f, 12), QStringLiteral("abc<HR>"));
+    }
+
+    void closeSavesNothingAndOpensEmpty()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        TagEntry *entry = openTagEntry(f);
+        QTest::keyClicks(entry->Text1, QStringLiteral("<P>"));
+        entry->Slider1->setValue(5);
+        QTest::mouseClick(entry->Command2, Qt::LeftButton);
+        QTRY_VERIFY(!m->windows().form(QStringLiteral("TagEntry")));
+        QCOMPARE(iniLine(f, QStringLiteral("Tag5")), QString());
+        QCOMPARE(userTagButton(f, 5)->text(), QString());
+        entry = openTagEntry(f);
+        QCOMPARE(entry->Text1->text(), QString());
+        QCOMPARE(entry->Slider1->value(), 1);
+    }
+
+    void emptyUserTag()
+    {
+        AppFixture g;
+        Main *m = g.start();
+        HTMLBar *b = m->htmlBar();
+        b->SSTab1->setCurrentIndex(0);
+        QTest::mouseMove(m, QPoint(1, 1));
+        QTest::mouseMove(b->button(QStringLiteral("Command4")));
+        QCOMPARE(b->Label1->text(), QStringLiteral("<TITLE> </TITLE>"));
+        b->SSTab1->setCurrentIndex(3);
+        QTest::mouseMove(b->userTagButton(1));
+        QCOMPARE(b->Label1->text(), QString());
+        QCOMPARE(b->Label2->text(), QStringLiteral("タイトルを加えます"));
+        g.setEditor(QStringLiteral("abcd"), 1, 2);
+        QTest::mouseClick(b->userTagButton(1), Qt::LeftButton);
+        QCOMPARE(g.editorText(), QStringLiteral("abcd"));
+        QCOMPARE(g.editor()->selStart(), 3);
+        QCOMPARE(g.editor()->selLength(), 0);
+        QVERIFY(g.editor()->hasFocus());
+    }
+
+    void hoverShowsTheTagAsTyped()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        registerTag(f, QStringLiteral("<B>&amp;</B>"), 6);
+        HTMLBar *bar = m->htmlBar();
+        bar->SSTab1->setCurrentIndex(0);
+        QTest::mouseMove(m, QPoint(1, 1));
+        QTest::mouseMove(bar->button(QStringLiteral("Command3")));
+        bar->SSTab1->setCurrentIndex(3);
+        QTest::mouseMove(bar->userTagButton(6));
+        QCOMPARE(bar->Label1->text(), QStringLiteral("<B>&amp;</B>"));
+        QCOMPARE(bar->Label2->text(), QStringLiteral("ＢＯＤＹ宣言します"));
+    }
+
+    // An "&" in a user tag is text: it gives the button no access key that would take a key
+    // from the menus or click the tag by itself.
+    void ampersandIsNoAccessKey()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        registerTag(f, QStringLiteral("&nbsp;"), 1);
+        registerTag(f, QStringLiteral("&shy;"), 2);
+        m->htmlBar()->SSTab1->setCurrentIndex(3);
+        f.setEditor(QStringLiteral("abc"), 3, 0);
+        m->htmlBar()->SSTab1->setFocus();
+        QTest::keyClick(m->htmlBar()->SSTab1, Qt::Key_N, Qt::AltModifier);
+        // A button's access key clicks it a moment later.
+        QTest::qWait(300);
+        QCOMPARE(f.editorText(), QStringLiteral("abc"));
+        QCOMPARE(insertWith(f, 1), QStringLiteral("abc&nbsp;"));
+        // The same after a start that reads the tags from set.ini.
+        f.defaultAnswer = platform::MsgResult::No;
+        QVERIFY(f.closeMain());
+        const QByteArray ini = f.readFile(QStringLiteral("set.ini"));
+        AppFixture g;
+        g.writeFile(QStringLiteral("set.ini"), ini);
+        Main *n = g.start();
+        n->htmlBar()->SSTab1->setCurrentIndex(3);
+        g.setEditor(QStringLiteral("abc"), 3, 0);
+        n->htmlBar()->SSTab1->setFocus();
+        QTest::keyClick(n->htmlBar()->SSTab1, Qt::Key_N, Qt::AltModifier);
+        QTest::qWait(300);
+        QCOMPARE(g.editorText(), QStringLiteral("abc"));
+        QCOMPARE(userTagButton(g, 2)->text(), QStringLiteral("&shy;"));
+    }
+
+    void showActionForThePalette()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        QAction *show = f.action(QStringLiteral("ShowTagEntry"));
+        QVERIFY(show);
+        QVERIFY(show->isEnabled());
+        QVERIFY(!m->windows().form(QStringLiteral("TagEntry")));
+        show->trigger();
+        QVERIFY(m->windows().form<TagEntry>(QStringLiteral("TagEntry")));
+        QVERIFY(m->windows().window(QStringLiteral("TagEntry"))->isVisible());
+    }
+};
+
+TAGLOOM_TEST(UserTagsTest)
+#include "tst_usertags.moc"
