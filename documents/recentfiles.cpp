@@ -98,6 +98,26 @@ RecordResult fail(RecordResult result, QString *error, const QString &why)
     return result;
 }
 
+// A line this long cannot be a path and a date; reading it would only freeze the dialog.
+constexpr qsizetype kLongestHistoryLine = 64 * 1024;
+
+QByteArray withoutOverlongLines(const QByteArray &bytes)
+{
+    bool overlong = false;
+    platform::forEachLine(QByteArrayView(bytes), [&](QByteArrayView line, bool) {
+        overlong = overlong || line.size() > kLongestHistoryLine;
+    });
+    if (!overlong)
+        return bytes;
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    platform::forEachLine(QByteArrayView(bytes), [&](QByteArrayView line, bool) {
+        if (line.size() <= kLongestHistoryLine)
+            kept.append(line).append("\r\n", 2);
+    });
+    return kept;
+}
+
 } // namespace
 
 HistoryRead readHistory(const QString &path)
@@ -116,7 +136,7 @@ HistoryRead readHistory(const QString &path)
     if (!platform::readRegularFile(path, &bytes, &read.error))
         return read;
 
-    const QStringList fields = splitFields(platform::fromAnsi(bytes));
+    const QStringList fields = splitFields(platform::fromAnsi(withoutOverlongLines(bytes)));
     read.rows.reserve(fields.size() / 2 + 1);
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
         read.rows.append({fields[i], fields[i + 1]});

@@ -278,6 +278,11 @@ private slots:
         QTest::newRow("pairs across lines") << QByteArray("/a\r\n1\r\n") << QStringList({"/a", "1"}) << true;
         QTest::newRow("CP932") << ansi("C:\\表示\\ソース.html,2025/12/31 9:00:00\r\n")
                                << QStringList({QString::fromUtf8("C:\\表示\\ソース.html"), "2025/12/31 9:00:00"}) << true;
+        QTest::newRow("a line too long to be a path is skipped")
+            << QByteArray("/a,1\r\n") + QByteArray(100 * 1024, 'x') + ",2\r\n/b,3"
+            << QStringList({"/a", "1", "/b", "3"}) << true;
+        QTest::newRow("a line of 64 KB is still read") << QByteArray(64 * 1024 - 2, 'y') + ",4\r\n"
+                                                       << QStringList({QString(64 * 1024 - 2, u'y'), "4"}) << true;
         QTest::newRow("NUL and broken bytes") << QByteArray("/a\x00z,\x81\r\n", 8)
                                               << QStringList({QString::fromUtf8("/a\0z", 4), platform::fromAnsi("\x81")}) << true;
     }
