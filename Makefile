@@ -2,7 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build run test bench install uninstall package clean
 
 all: build
 
@@ -21,6 +23,20 @@ test: build
 
 bench: build
 	bash bench/run-benchmarks $(BUILD)
+
+# DESTDIR, when set, is honoured by cmake --install.
+# Its own copy of the manifest: packaging rewrites CMake's.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(BUILD)/tagloom-installed.txt
+
+uninstall:
+	@test -f $(BUILD)/tagloom-installed.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/tagloom-installed.txt | xargs -d '\n' rm -f --
+	rm -f $(BUILD)/tagloom-installed.txt
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)
