@@ -117,8 +117,8 @@ private slots:
         QVERIFY(redoButton->isEnabled());
         f.action("Undo")->setEnabled(false);
         QVERIFY(!undoButton->isEnabled());
-        // Find has no window yet: neither its menu item nor its button can be used.
-        QVERIFY(!f.find<QToolButton>("Button5")->isEnabled());
+        // The same action behind the menu item and toolbar button 5.
+        QCOMPARE(f.find<QToolButton>("Button5")->defaultAction(), f.action("Find"));
         QCOMPARE(bar->actions().size(), 11);
         Q_UNUSED(m);
     }
