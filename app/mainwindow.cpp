@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 
 #include "app/childwindows.h"
+#include "app/generatorswiring.h"
 #include "app/menus.h"
 #include "app/options.h"
 #include "app/optiontable.h"
 #include "app/palettewiring.h"
 #include "app/settings.h"
 #include "app/tagbarwiring.h"
+#include "app/sideeditorswiring.h"
+#include "app/toolswiring.h"
 #include "documents/document.h"
 #include "documents/filecommands.h"
 #include "documents/printing.h"
@@ -47,6 +50,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
+#include <utility>
 
 using platform::pixelsToTwips;
 using platform::twipsToPixels;
@@ -117,6 +121,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_redoAction = m_actions->action(QStringLiteral("Redo"));
     for (int i = 0; i < 4; ++i)
         m_panels[size_t(i)] = findChild<QLabel *>(QStringLiteral("Panel%1").arg(i + 1));
+    m_busyConnection = connect(m_document, &documents::Document::busyChanged, this, &Main::onDocumentBusy);
     setDocumentActionsEnabled(false);
     m_clockTimer->start();
     clockTick();
@@ -126,6 +131,8 @@ Main::~Main()
 {
     // The history watches the editor; it goes first.
     m_history.reset();
+    // Windows closing from here on must not reach the actions, which go with the frame.
+    disconnect(m_busyConnection);
 }
 
 void Main::registerChildWindows()
@@ -192,6 +199,9 @@ void Main::registerChildWindows()
     m_windows->add(options);
 
     app::wireTagWindows(*this);
+    app::wireGenerators(*this);
+    app::wireSideEditors(*this);
+    app::wireToolWindows(*this);
 
     // The menu item of a window shows it, at its default place where it has one.
     for (const QString &name : m_windows->names()) {
@@ -263,7 +273,31 @@ void Main::setDocumentActionsEnabled(bool open)
 {
     for (const char *name : {"SaveAttachment", "Save", "Print", "Preview"})
         if (QAction *a = m_actions->action(QLatin1String(name)))
-            a->setEnabled(open);
+            setActionEnabled(a, open);
+}
+
+void Main::setActionEnabled(QAction *action, bool enabled)
+{
+    if (m_heldActions.contains(action))
+        m_heldActions[action] = enabled;
+    else
+        action->setEnabled(enabled);
+}
+
+void Main::onDocumentBusy(bool busy)
+{
+    if (!busy) {
+        const QHash<QAction *, bool> held = std::exchange(m_heldActions, {});
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        return;
+    }
+    for (const char *name : {"New_Create", "html_New_Create", "Open", "Recent", "SaveAttachment", "Save", "Undo",
+                             "Redo", "ReadCSV", "Rakuraku_Serease", "Find"})
+        if (QAction *a = m_actions->action(QLatin1String(name)); a && !m_heldActions.contains(a)) {
+            m_heldActions.insert(a, a->isEnabled());
+            a->setEnabled(false);
+        }
 }
 
 Browse *Main::browse() const { return m_windows->form<Browse>(kBrowse); }
@@ -274,6 +308,8 @@ Recently *Main::recently() const { return m_windows->form<Recently>(kRecently); 
 
 platform::TextBox *Main::editor() const
 {
+    if (m_document->isBusy())
+        return nullptr;
     Browse *b = browse();
     return b ? b->Text1 : nullptr;
 }
@@ -403,8 +439,8 @@ void Main::writeLineCount(int lineCount, bool empty)
 void Main::onEditorChanged(int lineCount, bool empty)
 {
     writeLineCount(lineCount, empty);
-    m_undoAction->setEnabled(true);
-    m_redoAction->setEnabled(true);
+    setActionEnabled(m_undoAction, true);
+    setActionEnabled(m_redoAction, true);
 }
 
 void Main::onFunctionKey(int key)
@@ -421,7 +457,11 @@ void Main::onFunctionKey(int key)
         if (Browse *b = browse())
             b->OpenPreviewExternally(b);
         break;
-    case Qt::Key_F6: documents::overwriteSave(*m_document, this); break;
+    case Qt::Key_F6:
+        if (!m_document->isBusy())
+            documents::overwriteSave(*m_document, this);
+        break;
+    case Qt::Key_F5: m_windows->show(QStringLiteral("Finder")); break;
     default: break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/programstate.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -62,7 +63,8 @@ public:
     HTMLBar *htmlBar() const;
     Options *options() const;
     Recently *recently() const;
-    // The editor of the document window.
+    // The editor of the document window; nullptr while a long command works on the document,
+    // so that the commands that write into it do nothing meanwhile.
     platform::TextBox *editor() const;
     QLabel *statusPanel(int number) const;
 
@@ -106,6 +108,9 @@ private:
     void fillToolWindow();
     void loadUserTags();
     void setDocumentActionsEnabled(bool open);
+    // While the document is busy its commands are off; their own state comes back after.
+    void onDocumentBusy(bool busy);
+    void setActionEnabled(QAction *action, bool enabled);
 
     // The frame's Left/Top/Width/Height in twips (the outer rectangle).
     QRect frameTwips() const;
@@ -129,6 +134,8 @@ private:
     std::array<QLabel *, 4> m_panels{};
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
+    QHash<QAction *, bool> m_heldActions; // state to restore when the document is no longer busy
+    QMetaObject::Connection m_busyConnection;
     QSize m_outerSize{-1, -1};
     bool m_shownOnce = false;
     bool m_started = false;

@@ -63,6 +63,14 @@ void Document::setUnmodified()
     TL::SendFalseFlag(m_editor);
 }
 
+void Document::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
 bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report)
 {
     platform::TextBox *editor = showEditor();

@@ -47,6 +47,11 @@ public:
     bool isModified() const;
     void setUnmodified();
 
+    // A long command (the CSV import) is working on the document: until it ends, commands that
+    // would change the document or its file do nothing.
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy);
+
     // Loads path into the editor (bringing its window back first). On success the document
     // is that file and counts as unchanged; on failure nothing of the document changes.
     // report (when given) tells what could not be decoded.
@@ -56,6 +61,7 @@ signals:
     void captionChanged(const QString &caption);
     // A new editor holds the document (nullptr: its window closed).
     void editorAttached(platform::TextBox *editor);
+    void busyChanged(bool busy);
 
 private:
     QString m_product;
@@ -64,6 +70,7 @@ private:
     QString m_lastDialogFileName;
     QPointer<platform::TextBox> m_editor;
     std::function<platform::TextBox *()> m_provider;
+    bool m_busy = false;
 };
 
 } // namespace documents

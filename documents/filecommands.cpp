@@ -241,7 +241,7 @@ void saveAs(Document &document, QWidget *parent)
 
 void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &files)
 {
-    if (files.size() != 1)
+    if (document.isBusy() || files.size() != 1)
         return;
     const QString name = platform::CutAtNul(files.constFirst());
     const QString ending = name.right(3);
@@ -254,6 +254,8 @@ void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &
 
 void openHistoryEntry(Document &document, QWidget *owner, const QString &path)
 {
+    if (document.isBusy())
+        return;
     if (document.isModified() && PromptSaveChanges(document, owner, SaveQuestion::RecentFiles) != SaveAnswer::Discard)
         return;
     if (path.isEmpty())

@@ -1,0 +1,11 @@
+#pragma once
+
+class Main;
+
+namespace app {
+
+// The JavaScript and CSS editors' rows, shown by "JavaScript_Edit" and "CSS_Edit"; each reads
+// its word lists when it is created.
+void wireSideEditors(Main &frame);
+
+} // namespace app

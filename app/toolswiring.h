@@ -1,0 +1,11 @@
+#pragma once
+
+class Main;
+
+namespace app {
+
+// The utility windows' rows (find and replace, colour, image viewer, About) and their ties to
+// the frame: the editor they work on, the viewer's picture name and its drop onto the editor.
+void wireToolWindows(Main &frame);
+
+} // namespace app

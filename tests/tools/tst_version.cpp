@@ -1,0 +1,189 @@
+#include "fixture.h"
+#include "platform/twips.h"
+#include "testmain.h"
+#include "tools/version.h"
+
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::AppFixture;
+
+namespace {
+
+constexpr double kCentre = version::kFrameWidthTwips / 2.0;
+
+double centreOf(const version *v, int label)
+{
+    return v->labelLeftTwips(label) + v->labelWidthTwips(label) / 2;
+}
+
+// Runs a callback at the n-th move of a widget.
+class MoveWatch : public QObject
+{
+public:
+    MoveWatch(int at, std::function<void()> action) : m_at(at), m_action(std::move(action)) {}
+    int moves = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move && ++moves == m_at)
+            m_action();
+        return false;
+    }
+
+private:
+    int m_at;
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+class VersionTest : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AppFixture> f;
+
+    version *openAbout()
+    {
+        f->trigger("Version_Info");
+        return f->find<version>(QStringLiteral("version"));
+    }
+    void closeAbout()
+    {
+        if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("version")))
+            w->close();
+        QTRY_VERIFY(!f->find<version>(QStringLiteral("version")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        f = std::make_unique<AppFixture>();
+        f->start();
+    }
+    void cleanupTestCase() { f.reset(); }
+    void init() { closeAbout(); }
+
+    void slideRule_data()
+    {
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("rightwards");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("left of the centre, going right") << 120.0 << 1000.0 << true << true;
+        QTest::newRow("centred, going right") << 1427.5 << 1000.0 << true << false;
+        QTest::newRow("past the centre, going right") << 2000.0 << 1000.0 << true << false;
+        QTest::newRow("right of the centre, going left") << 2010.0 << 1000.0 << false << true;
+        QTest::newRow("centred, going left") << 1427.5 << 1000.0 << false << false;
+        QTest::newRow("already left, going left") << 0.0 << 100.0 << false << false;
+    }
+    void slideRule()
+    {
+        QFETCH(double, left);
+        QFETCH(double, width);
+        QFETCH(bool, rightwards);
+        QFETCH(bool, goesOn);
+        QCOMPARE(tools::slideGoesOn({left, width, rightwards}, kCentre), goesOn);
+    }
+
+    void opensWithItsTexts()
+    {
+        version *v = openAbout();
+        QVERIFY(v);
+        QCOMPARE(v->Label1->text(), QStringLiteral("Tagloom Version 2.06"));
+        QVERIFY(!v->Label2->text().isEmpty());
+        QVERIFY(v->Label3->text().startsWith(QStringLiteral("Copyright")));
+        QCOMPARE(v->windowTitle(), QStringLiteral("バージョン情報"));
+        QCOMPARE(v->Command1->text(), QStringLiteral("Close"));
+        QVERIFY(!v->Image1->pixmap().isNull());
+        QCOMPARE(v->AnimationStage, QStringLiteral("Label1"));
+        QVERIFY(v->Timer1->isActive());
+        QCOMPARE(v->Timer1->interval(), 100);
+        QCOMPARE(v->labelLeftTwips(1), 120.0);
+        QCOMPARE(v->labelLeftTwips(2), 2010.0);
+        QCOMPARE(v->labelLeftTwips(3), 120.0);
+    }
+
+    void slidesToTheMiddleAndStops()
+    {
+        version *v = openAbout();
+        // A line that starts on the far side of the centre stays where it is.
+        const bool moves3 = centreOf(v, 3) < kCentre;
+        QTRY_COMPARE_WITH_TIMEOUT(v->AnimationStage, QStringLiteral("End"), 5000);
+        QVERIFY(!v->Timer1->isActive());
+        // Each line ends at the first position on the far side of the centre.
+        QVERIFY(centreOf(v, 1) >= kCentre && centreOf(v, 1) < kCentre + 10);
+        QVERIFY(centreOf(v, 2) <= kCentre && centreOf(v, 2) > kCentre - 10);
+        if (moves3)
+            QVERIFY(centreOf(v, 3) >= kCentre && centreOf(v, 3) < kCentre + 10);
+        else
+            QCOMPARE(v->labelLeftTwips(3), 120.0);
+        // What is drawn is where the twips say.
+        QCOMPARE(v->Label1->x(), platform::twipsToPixels(v->labelLeftTwips(1)));
+        QCOMPARE(v->Label2->x(), platform::twipsToPixels(v->labelLeftTwips(2)));
+        QCOMPARE(v->Label3->x(), platform::twipsToPixels(v->labelLeftTwips(3)));
+        const QPoint label4 = v->Label4->pos();
+        QVERIFY(v->grab().save(QStringLiteral("/tmp/tagloom-version.png")));
+        // Nothing moves any more.
+        const double left1 = v->labelLeftTwips(1);
+        QTest::qWait(350);
+        QCOMPARE(v->labelLeftTwips(1), left1);
+        QCOMPARE(v->Label4->pos(), label4);
+        // Showing it again while open does not start over.
+        QCOMPARE(openAbout(), v);
+        QCOMPARE(v->AnimationStage, QStringLiteral("End"));
+        // A new opening slides again from the start.
+        closeAbout();
+        v = openAbout();
+        QCOMPARE(v->AnimationStage, QStringLiteral("Label1"));
+        QCOMPARE(v->labelLeftTwips(1), 120.0);
+    }
+
+    void closingMidSlideStopsIt()
+    {
+        version *v = openAbout();
+        QPointer<version> form(v);
+        QMdiSubWindow *window = f->main()->windows().window(QStringLiteral("version"));
+        bool timerActiveAfterClose = true;
+        double leftAtClose = 0;
+        MoveWatch watch(3, [&] {
+            window->close();
+            timerActiveAfterClose = form && form->Timer1->isActive();
+            leftAtClose = form ? form->labelLeftTwips(1) : -1;
+        });
+        v->Label1->installEventFilter(&watch);
+        QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
+        QVERIFY(!timerActiveAfterClose);
+        // Closed in the middle of the first line's way.
+        QVERIFY(leftAtClose > 120 && leftAtClose < 200);
+        // The slide stopped at the close: no move after it.
+        QCOMPARE(watch.moves, 3);
+        QTest::qWait(300);
+    }
+
+    void addressOpensInTheBrowser()
+    {
+        version *v = openAbout();
+        f->opened.clear();
+        QTest::mouseClick(v->Label4, Qt::LeftButton);
+        QCOMPARE(f->opened.size(), 1);
+        QCOMPARE(f->opened[0], QUrl(v->address()));
+        QVERIFY(f->opened[0].isValid());
+        QVERIFY(f->find<version>(QStringLiteral("version")));
+    }
+
+    void closeButton()
+    {
+        openAbout();
+        f->click(QStringLiteral("version"), QStringLiteral("Command1"));
+        QTRY_VERIFY(!f->find<version>(QStringLiteral("version")));
+    }
+};
+
+TAGLOOM_TEST(VersionTest)
+#include "tst_version.moc"

@@ -1,0 +1,24 @@
+#include "colorrules.h"
+
+namespace tools {
+
+QString channelHex(int value)
+{
+    const QString digits = QString::number(value, 16).toUpper();
+    return value > 15 ? digits : QStringLiteral("0") + digits;
+}
+
+QString htmlColorCode(int red, int green, int blue)
+{
+    return QStringLiteral("#") + channelHex(red) + channelHex(green) + channelHex(blue);
+}
+
+int RoundToWebSafe(int value)
+{
+    if (value < 0 || value > 255)
+        return 0;
+    // Half-way points between neighbouring multiples of 51 fall between whole numbers.
+    return (value + 25) / 51 * 51;
+}
+
+} // namespace tools
