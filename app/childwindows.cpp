@@ -36,19 +36,19 @@ ChildWindows::ChildWindows(QMdiArea *area, QObject *parent) : QObject(parent), m
 {
 }
 
-void ChildWindows::add(ChildWindowSpec spec)
+void ChildWindows::add(ChildWindowSpec entry)
 {
-    Q_ASSERT(!contains(spec.name));
+    Q_ASSERT(!contains(entry.name));
     Row r;
-    r.lastTwips = spec.defaultTwips.value_or(QRect());
-    r.spec = std::move(spec);
+    r.lastTwips = entry.defaultTwips.value_or(QRect());
+    r.entry = std::move(entry);
     m_rows.push_back(std::move(r));
 }
 
 ChildWindows::Row *ChildWindows::row(const QString &name)
 {
     for (Row &r : m_rows)
-        if (r.spec.name == name)
+        if (r.entry.name == name)
             return &r;
     return nullptr;
 }
@@ -67,14 +67,14 @@ QStringList ChildWindows::names() const
 {
     QStringList names;
     for (const Row &r : m_rows)
-        names << r.spec.name;
+        names << r.entry.name;
     return names;
 }
 
-const ChildWindowSpec *ChildWindows::spec(const QString &name) const
+const ChildWindowSpec *ChildWindows::entry(const QString &name) const
 {
     const Row *r = row(name);
-    return r ? &r->spec : nullptr;
+    return r ? &r->entry : nullptr;
 }
 
 QWidget *ChildWindows::form(const QString &name) const
@@ -98,14 +98,14 @@ QWidget *ChildWindows::ensure(const QString &name, bool *wasCreated)
         return nullptr;
     if (r->form && r->window)
         return r->form;
-    QWidget *form = r->spec.create();
-    form->setObjectName(r->spec.name);
-    QMdiSubWindow *window = platform::addChildWindow(m_area, form, r->spec.kind);
-    if (!r->spec.recreate)
+    QWidget *form = r->entry.create();
+    form->setObjectName(r->entry.name);
+    QMdiSubWindow *window = platform::addChildWindow(m_area, form, r->entry.kind);
+    if (!r->entry.recreate)
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (r->spec.designTwips.isValid()) {
-        platform::setWindowWidthTwips(window, r->spec.designTwips.width());
-        platform::setWindowHeightTwips(window, r->spec.designTwips.height());
+    if (r->entry.designTwips.isValid()) {
+        platform::setWindowWidthTwips(window, r->entry.designTwips.width());
+        platform::setWindowHeightTwips(window, r->entry.designTwips.height());
     }
     window->installEventFilter(this);
     r->form = form;
@@ -113,7 +113,7 @@ QWidget *ChildWindows::ensure(const QString &name, bool *wasCreated)
     r->shownOnce = false;
     if (wasCreated)
         *wasCreated = true;
-    emit created(r->spec.name, form);
+    emit created(r->entry.name, form);
     return form;
 }
 
@@ -123,7 +123,7 @@ void ChildWindows::show(const QString &name)
         return;
     Row *r = row(name);
     QMdiSubWindow *w = r->window;
-    if (r->spec.centreFirstShow && !r->shownOnce) {
+    if (r->entry.centreFirstShow && !r->shownOnce) {
         const QSize area = m_area->viewport()->size();
         w->move(qMax(0, (area.width() - w->width()) / 2), qMax(0, (area.height() - w->height()) / 2));
     }
@@ -140,8 +140,8 @@ void ChildWindows::showAtDefault(const QString &name)
     Row *r = row(name);
     r->shownOnce = true;
     r->window->show();
-    if (r->spec.defaultTwips) {
-        const QRect px = toPixels(*r->spec.defaultTwips);
+    if (r->entry.defaultTwips) {
+        const QRect px = toPixels(*r->entry.defaultTwips);
         platform::moveWindow(r->window, px.x(), px.y(), px.width(), px.height());
     }
 }
@@ -149,9 +149,9 @@ void ChildWindows::showAtDefault(const QString &name)
 void ChildWindows::applyDefaultLayout()
 {
     for (Row &r : m_rows) {
-        if (!r.window || !r.spec.defaultTwips)
+        if (!r.window || !r.entry.defaultTwips)
             continue;
-        const QRect px = toPixels(*r.spec.defaultTwips);
+        const QRect px = toPixels(*r.entry.defaultTwips);
         platform::moveWindow(r.window, px.x(), px.y(), px.width(), px.height());
     }
 }
@@ -176,7 +176,7 @@ void ChildWindows::readPlacement(const std::function<int(const QString &)> &read
 {
     // Each value is read and assigned before the next is read: a failed read moves windows.
     for (Row &r : m_rows) {
-        const ChildWindowSpec &s = r.spec;
+        const ChildWindowSpec &s = r.entry;
         if (!s.leftKey.isEmpty() && r.window)
             platform::setWindowLeftTwips(r.window, read(s.leftKey));
         if (!s.topKey.isEmpty() && r.window)
@@ -199,7 +199,7 @@ void ChildWindows::storePlacement(const std::function<void(const QString &, cons
     for (Row &r : m_rows) {
         if (r.window)
             remember(r);
-        const ChildWindowSpec &s = r.spec;
+        const ChildWindowSpec &s = r.entry;
         const std::pair<const QString &, int> values[] = {{s.leftKey, r.lastTwips.x()},
                                                           {s.topKey, r.lastTwips.y()},
                                                           {s.widthKey, r.lastTwips.width()},

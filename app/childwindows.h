@@ -38,11 +38,11 @@ class ChildWindows : public QObject
 public:
     ChildWindows(QMdiArea *area, QObject *parent = nullptr);
 
-    void add(ChildWindowSpec spec);
+    void add(ChildWindowSpec entry);
     bool contains(const QString &name) const;
     // Row names in row order.
     QStringList names() const;
-    const ChildWindowSpec *spec(const QString &name) const;
+    const ChildWindowSpec *entry(const QString &name) const;
 
     // nullptr while the window is closed.
     QWidget *form(const QString &name) const;
@@ -82,7 +82,7 @@ protected:
 
 private:
     struct Row {
-        ChildWindowSpec spec;
+        ChildWindowSpec entry;
         QPointer<QWidget> form;
         QPointer<QMdiSubWindow> window;
         QRect lastTwips;

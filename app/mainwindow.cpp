@@ -205,11 +205,11 @@ void Main::registerChildWindows()
 
     // The menu item of a window shows it, at its default place where it has one.
     for (const QString &name : m_windows->names()) {
-        const app::ChildWindowSpec *spec = m_windows->spec(name);
-        if (spec->showAction.isEmpty())
+        const app::ChildWindowSpec *entry = m_windows->entry(name);
+        if (entry->showAction.isEmpty())
             continue;
-        const bool atDefault = spec->defaultTwips.has_value();
-        m_actions->setCommand(spec->showAction, [this, name, atDefault] {
+        const bool atDefault = entry->defaultTwips.has_value();
+        m_actions->setCommand(entry->showAction, [this, name, atDefault] {
             if (atDefault)
                 m_windows->showAtDefault(name);
             else

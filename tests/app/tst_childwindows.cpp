@@ -51,14 +51,14 @@ private slots:
         Main *m = f.start();
         Probe::created = 0;
         auto *show = m->actions().add(QStringLiteral("ShowProbe"), QStringLiteral("probe"));
-        app::ChildWindowSpec spec;
-        spec.name = QStringLiteral("Probe");
-        spec.create = [] { return new Probe; };
-        spec.kind = platform::ChildKind::Dialog;
-        spec.defaultTwips = QRect(300, 450, 1500, 1200);
-        spec.leftKey = QStringLiteral("ProbeLeft");
-        spec.topKey = QStringLiteral("ProbeTop");
-        m->windows().add(spec);
+        app::ChildWindowSpec entry;
+        entry.name = QStringLiteral("Probe");
+        entry.create = [] { return new Probe; };
+        entry.kind = platform::ChildKind::Dialog;
+        entry.defaultTwips = QRect(300, 450, 1500, 1200);
+        entry.leftKey = QStringLiteral("ProbeLeft");
+        entry.topKey = QStringLiteral("ProbeTop");
+        m->windows().add(entry);
         // Not open yet: stored at its default place.
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "ProbeLeft"), QStringLiteral("300"));
