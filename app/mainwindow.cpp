@@ -131,7 +131,10 @@ Main::~Main()
 {
     // The history watches the editor; it goes first.
     m_history.reset();
-    // Windows closing from here on must not reach the actions, which go with the frame.
+    // The child windows go while the frame is whole: what they tell it on their way out
+    // (caption, actions) reaches a frame that still has its members.
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
     disconnect(m_busyConnection);
 }
 
