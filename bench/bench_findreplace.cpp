@@ -171,7 +171,7 @@ int main(int argc, char **argv)
     double total = 0;
     for (double ms : presses)
         total += ms;
-    std::printf("find next: %d presses, first %.2f ms (reads and prepares the text), mean %.3f ms, median %.3f ms, "
+    std::printf("find next: %d presses, first %.2f ms, mean %.3f ms, median %.3f ms, "
                 "99th percentile %.3f ms, slowest %.2f ms (target < 5 ms a press)\n",
                 int(presses.size()), presses.front(), total / double(presses.size()), sorted[sorted.size() / 2],
                 sorted[sorted.size() * 99 / 100], sorted.back());

@@ -99,16 +99,6 @@ void Finder::showReplaceRow(bool show)
         platform::setWindowHeightTwips(window, outer);
 }
 
-const tools::SearchText &Finder::searchText(platform::TextBox *editor)
-{
-    if (editor != m_searchedEditor || editor->editRevision() != m_searchedRevision) {
-        m_search = tools::SearchText(editor->text());
-        m_searchedEditor = editor;
-        m_searchedRevision = editor->editRevision();
-    }
-    return m_search;
-}
-
 void Finder::findNext()
 {
     platform::TextBox *ed = m_editor ? m_editor() : nullptr;
@@ -116,7 +106,7 @@ void Finder::findNext()
         return;
     const QString needle = Text1->text();
     const int from = Check1->isChecked() ? 0 : ed->selStart() + ed->selLength();
-    const auto hit = searchText(ed).find(needle, from, Check2->isChecked());
+    const auto hit = tools::findInTextBox(*ed, needle, from, Check2->isChecked());
     if (!hit) {
         platform::messageBox(this, QStringLiteral("文書の検索が終わりました。"), platform::MsgIcon::Information,
                              platform::MsgButtons::Ok, kFindTitle);
@@ -137,7 +127,7 @@ void Finder::replaceOne()
     const bool exact = Check2->isChecked();
     if (ed->selLength() > 0 && tools::equalInComparison(ed->selText(), needle, exact))
         ed->replaceSelection(Text2->text());
-    const auto hit = searchText(ed).find(needle, ed->selStart(), exact);
+    const auto hit = tools::findInTextBox(*ed, needle, ed->selStart(), exact);
     if (!hit) {
         platform::messageBox(this, QStringLiteral("文書の検索と置換が終わりました。"), platform::MsgIcon::Information,
                              platform::MsgButtons::Ok, kFindTitle);
@@ -158,10 +148,7 @@ void Finder::replaceAll()
         return;
     ReplaceFinished = false;
     // The whole run as one change: one undo step, and the cost of the text, not of the pieces.
-    // The prepared copy is let go: the run folds what it needs and the text changes anyway.
-    const QString text = searchText(ed).text();
-    m_search = tools::SearchText();
-    m_searchedEditor = nullptr;
+    const QString text = ed->text();
     const tools::ReplaceAllResult result =
         tools::replaceAll(text, needle, Text2->text(), ed->selStart(), ed->selLength(), Check2->isChecked());
     if (result.replacements > 0) {

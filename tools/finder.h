@@ -50,12 +50,5 @@ private:
     void searchTextChanged();
     void showReplaceRow(bool show);
     void closeWindow();
-    // The editor text prepared for searching; kept while the text is unchanged, so that
-    // pressing Find next again on a large document does not read and fold it again.
-    const tools::SearchText &searchText(platform::TextBox *editor);
-
     std::function<platform::TextBox *()> m_editor;
-    QPointer<platform::TextBox> m_searchedEditor;
-    int m_searchedRevision = -1;
-    tools::SearchText m_search;
 };

@@ -1,6 +1,10 @@
 #include "textsearch.h"
 
 #include "editor/conversions.h"
+#include "platform/textbox.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -150,6 +154,42 @@ std::optional<Occurrence> SearchText::find(const QString &needle, int from, bool
         return std::nullopt;
     const int start = sourceOffset(int(at));
     return Occurrence{start, sourceOffset(int(at + folded.size())) - start};
+}
+
+std::optional<Occurrence> findInTextBox(const platform::TextBox &box, const QString &needle, int from, bool exact)
+{
+    if (needle.isEmpty() || from < 0 || from > box.textLength())
+        return std::nullopt;
+    // Lines hold no line end, and the document keeps U+2029 as a stand-in character.
+    const bool crossesLines = std::any_of(needle.begin(), needle.end(), [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD2;
+    });
+    if (crossesLines)
+        return SearchText(box.text()).find(needle, from, exact);
+    const QTextDocument *doc = box.document();
+    const int position = box.toDocumentPosition(from);
+    QTextBlock block = doc->findBlock(position);
+    int inBlock = position - block.position();
+    const QString folded = exact ? QString() : foldForComparison(needle);
+    for (; block.isValid(); block = block.next(), inBlock = 0) {
+        const QString line = block.text();
+        if (line.size() - inBlock < (exact ? needle.size() : folded.size()))
+            continue;
+        std::optional<Occurrence> hit;
+        if (exact) {
+            const qsizetype at = line.indexOf(needle, inBlock, Qt::CaseSensitive);
+            if (at >= 0)
+                hit = Occurrence{int(at), int(needle.size())};
+        } else {
+            hit = SearchText(line).find(needle, inBlock, false);
+        }
+        if (hit) {
+            // Model offsets: every line before this one ends in CR LF, two characters.
+            hit->start += block.position() + block.blockNumber();
+            return hit;
+        }
+    }
+    return std::nullopt;
 }
 
 ReplaceAllResult replaceAll(const QString &text, const QString &needle, const QString &replacement, int selStart,

@@ -3,6 +3,10 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class TextBox;
+}
+
 // Finding and replacing in the editor text. Offsets and lengths are those of the editor's text
 // model (0-based, CR LF counts two). The text comparison ignores letter case, full-width and
 // half-width forms and hiragana and katakana, with the tables of the conversion commands.
@@ -43,6 +47,11 @@ private:
     mutable QString m_foldedText;
     mutable std::vector<int> m_unitStart;
 };
+
+// The first occurrence at or after from in the text box, read a line at a time from there:
+// a press costs the distance to the next occurrence, not the size of the text. A needle
+// holding a line end is searched in the whole text.
+std::optional<Occurrence> findInTextBox(const platform::TextBox &box, const QString &needle, int from, bool exact);
 
 struct ReplaceAllResult {
     int replacements = 0;

@@ -241,6 +241,41 @@ private slots:
         QCOMPARE(selection(*f).start, matchCase ? 7 : 2);
     }
 
+    // Find next reads the text box a line at a time; it must find what a search of the whole
+    // text finds, from every start, line ends counting two.
+    void lineWiseSearchAgreesWithWholeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("lines") << "abc\r\nxABC\r\n\r\nabcabc" << "abc";
+        QTest::newRow("line start and end") << "ab\r\nab\r\nb" << "ab";
+        QTest::newRow("half-width pair") << "ｶﾞｶﾞ\r\nガ\r\nｶ" << "ガ";
+        QTest::newRow("full width") << "ＡＢ\r\n..ab" << "ab";
+        QTest::newRow("no-break space and separator") << QStringLiteral("a\u00a0b\u2029a\u00a0b") << QStringLiteral("a\u00a0b");
+        QTest::newRow("needle with a line end") << "ab\r\ncd\r\nab\r\ncd" << "b\r\nc";
+        QTest::newRow("needle with U+2029") << QStringLiteral("x\u2029y\r\nx\u2029y") << QStringLiteral("x\u2029");
+        QTest::newRow("lone line feeds") << "ab\nab\rab" << "ab";
+    }
+    void lineWiseSearchAgreesWithWholeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        platform::TextBox box;
+        box.setText(text);
+        const QString model = box.text();
+        const tools::SearchText whole(model);
+        for (bool exact : {false, true})
+            for (int from = 0; from <= model.size(); ++from) {
+                const auto expected = whole.find(needle, from, exact);
+                const auto found = tools::findInTextBox(box, needle, from, exact);
+                QVERIFY2(found.has_value() == expected.has_value(), qPrintable(QString::number(from)));
+                if (found) {
+                    QCOMPARE(found->start, expected->start);
+                    QCOMPARE(found->length, expected->length);
+                }
+            }
+    }
+
     void findSelectsTheOccurrencesOwnSpan_data()
     {
         QTest::addColumn<QString>("text");
