@@ -291,14 +291,52 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
         step.Removed = before.mid(prefix, before.size() - prefix - suffix);
         step.Inserted = after.mid(prefix, after.size() - prefix - suffix);
     }
-    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
     m_synced = true;
     m_seenRevision = m_box->editRevision();
     step.SelStart = m_box->selStart();
     step.SelLength = m_box->selLength();
+    const quint64 join = m_box->joinedChange();
+    if (join != 0 && join == m_join && m_index == m_joinIndex && m_index > 0) {
+        joinIntoCurrent(std::move(step));
+        return;
+    }
+    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
     m_states.erase(m_states.begin() + m_index + 1, m_states.end());
     m_states.push_back(std::move(step));
     ++m_index;
+    m_join = join;
+    m_joinIndex = join != 0 ? m_index : -1;
+}
+
+void clsTextHistoryMng::joinIntoCurrent(clsTextHistory step)
+{
+    clsTextHistory &current = m_states[size_t(m_index)];
+    if (step.Removed.isEmpty() && step.Position == current.Position + current.Inserted.size()) {
+        // More text after the text already put in: the common case, without copying it again.
+        current.Inserted += step.Inserted;
+    } else {
+        // The span of the current text that either step touches, as the older and the newer text.
+        const qsizetype from = std::min<qsizetype>(current.Position, step.Position);
+        const qsizetype to = std::max<qsizetype>(current.Position + current.Inserted.size(),
+                                                 step.Position + step.Removed.size());
+        const QString span = m_text->mid(from, to - from);
+        const qsizetype c = current.Position - from, s = step.Position - from;
+        const QString older = span.left(c) + current.Removed + span.mid(c + current.Inserted.size());
+        const QString newer = span.left(s) + step.Inserted + span.mid(s + step.Removed.size());
+        const auto [prefix, suffix] = commonEnds(older, newer);
+        current.Position = int(from + prefix);
+        current.Removed = older.mid(prefix, older.size() - prefix - suffix);
+        current.Inserted = newer.mid(prefix, newer.size() - prefix - suffix);
+    }
+    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
+    current.SelStart = step.SelStart;
+    current.SelLength = step.SelLength;
+    if (current.Removed.isEmpty() && current.Inserted.isEmpty()) {
+        // The run took back all it did: no state to undo.
+        m_states.pop_back();
+        --m_index;
+        m_joinIndex = -1;
+    }
 }
 
 void clsTextHistoryMng::Undo()

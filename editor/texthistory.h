@@ -42,6 +42,8 @@ private:
     class Shadow;
 
     void onContentsChange(int position, int charsRemoved, int charsAdded);
+    // Folds step (from the current state's text on) into the current state.
+    void joinIntoCurrent(clsTextHistory step);
     void restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target);
     bool documentMatchesShadow() const;
 
@@ -54,4 +56,7 @@ private:
     bool m_synced = true;
     bool m_restoring = false;
     int m_seenRevision = -1;
+    // The text box's joined run the current state belongs to, and that state's index.
+    quint64 m_join = 0;
+    int m_joinIndex = -1;
 };

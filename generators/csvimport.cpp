@@ -11,6 +11,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,6 +69,7 @@ void CsvImport::start()
     m_bytes = std::move(bytes);
     m_utf8 = hasUtf8Bom(m_bytes);
     m_position = m_utf8 ? 3 : 0;
+    m_inserting = false;
     m_table = kCsvTableStart;
     // The table is about twice the file; one allocation up front.
     m_table.reserve(m_bytes.size() * 2 + 64);
@@ -73,7 +78,7 @@ void CsvImport::start()
     m_wasReadOnly = editor->isReadOnly();
     m_savedCaption = m_document.caption();
     m_percent = -1;
-    connect(editor, &QObject::destroyed, this, &CsvImport::cancel);
+    connect(editor, &QObject::destroyed, this, &CsvImport::editorDestroyed);
 
     m_shownCaption = kCsvImportCaption;
     m_document.setCaption(m_shownCaption);
@@ -92,13 +97,26 @@ void CsvImport::step()
         end(false);
         return;
     }
+    if (m_inserting)
+        insertPieces();
+    else
+        convert();
+}
+
+// Putting the table into the editor costs several times its making (the editor builds an
+// object a line): the caption gives the making a fifth of the way.
+constexpr int kConvertShare = 20;
+
+void CsvImport::convert()
+{
     QElapsedTimer clock;
     clock.start();
     const QByteArrayView all(m_bytes);
     do {
         if (m_position >= m_bytes.size()) {
             m_table += kCsvTableEnd;
-            end(true);
+            m_bytes.clear();
+            beginInsertion();
             return;
         }
         const qsizetype to = csvChunkEnd(all, m_position, m_sliceBytes);
@@ -107,7 +125,52 @@ void CsvImport::step()
         m_position = to;
     } while (clock.elapsed() < m_sliceMs);
     const qsizetype body = m_bytes.size() - (m_utf8 ? 3 : 0);
-    showProgress(body > 0 ? int((m_position - (m_utf8 ? 3 : 0)) * 100 / body) : 100);
+    showProgress(body > 0 ? int((m_position - (m_utf8 ? 3 : 0)) * kConvertShare / body) : kConvertShare);
+}
+
+void CsvImport::beginInsertion()
+{
+    m_inserting = true;
+    m_tableDone = 0;
+    // The table goes after the selection as it was when the import began, whatever was clicked
+    // meanwhile; the caret ends after it.
+    m_insertAt = m_editor->toDocumentPosition(m_selStart + m_selLength);
+    m_insertedFrom = m_insertAt;
+    m_wasModified = m_editor->document()->isModified();
+    m_editor->beginJoinedChange();
+}
+
+void CsvImport::insertPieces()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype total = m_table.size();
+    do {
+        if (m_tableDone >= total) {
+            end(true);
+            return;
+        }
+        // A piece ends after a line end, so that no CR LF is parted between two pieces; a line
+        // longer than a piece is parted anywhere else but inside a surrogate pair.
+        qsizetype to = std::min(total, m_tableDone + m_sliceBytes);
+        if (to < total) {
+            const qsizetype lineEnd = m_table.indexOf(QLatin1Char('\n'), to - 1);
+            if (lineEnd >= 0 && lineEnd - m_tableDone < 16 * m_sliceBytes)
+                to = lineEnd + 1;
+            else
+                while (to < total && (m_table[to].isLowSurrogate() || (m_table[to] == u'\n' && m_table[to - 1] == u'\r')))
+                    ++to;
+        }
+        QTextCursor at(m_editor->document());
+        at.setPosition(m_insertAt);
+        m_editor->setTextCursor(at);
+        m_editor->replaceSelection(QStringView(m_table).sliced(m_tableDone, to - m_tableDone).toString());
+        if (!m_editor)
+            return;
+        m_insertAt = m_editor->textCursor().position();
+        m_tableDone = to;
+    } while (clock.elapsed() < m_sliceMs);
+    showProgress(kConvertShare + int(m_tableDone * (100 - kConvertShare) / std::max<qsizetype>(total, 1)));
 }
 
 void CsvImport::showProgress(int percent)
@@ -123,6 +186,13 @@ void CsvImport::showProgress(int percent)
     emit progressed(percent);
 }
 
+void CsvImport::editorDestroyed()
+{
+    // Half destroyed already: nothing of it is touched.
+    m_editor.clear();
+    cancel();
+}
+
 void CsvImport::cancel()
 {
     if (m_running)
@@ -133,26 +203,40 @@ void CsvImport::end(bool insert)
 {
     m_timer->stop();
     m_running = false;
+    const bool inserting = std::exchange(m_inserting, false);
     m_bytes.clear();
-    QString table;
-    table.swap(m_table);
+    m_table.clear();
+    m_table.squeeze();
     platform::TextBox *editor = m_editor;
     m_editor.clear();
     if (editor) {
-        disconnect(editor, &QObject::destroyed, this, &CsvImport::cancel);
+        disconnect(editor, &QObject::destroyed, this, &CsvImport::editorDestroyed);
         editor->removeEventFilter(this);
+        if (inserting) {
+            if (!insert) {
+                // Cancelled halfway: what went in comes out, in the same change, so that Undo
+                // has nothing to take back and the document is as it was.
+                QTextCursor put(editor->document());
+                put.setPosition(m_insertedFrom);
+                put.setPosition(m_insertAt, QTextCursor::KeepAnchor);
+                editor->setTextCursor(put);
+                editor->replaceSelection(QString());
+                editor->document()->setModified(m_wasModified);
+            }
+            editor->endJoinedChange();
+        }
         editor->setReadOnly(m_wasReadOnly);
+        if (!insert) {
+            editor->setSelStart(m_selStart);
+            editor->setSelLength(m_selLength);
+        }
     }
     m_document.setBusy(false);
     // A closed document window made the document untitled, with its own caption.
     if (m_document.caption() == m_shownCaption)
         m_document.setCaption(m_savedCaption);
-    if (insert && editor) {
-        // The table goes where the selection was when the import began; one change, one undo step.
-        editor->setSelStart(m_selStart);
-        editor->setSelLength(m_selLength);
-        editor->replaceSelection(editor->selText() + table);
-    }
+    if (insert && editor)
+        editor->ensureCursorVisible();
     emit finished(insert && editor);
 }
 

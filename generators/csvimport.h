@@ -20,7 +20,8 @@ inline const QString kCsvFilter = QStringLiteral("CSV(*.csv)|*.csv|すべて(*.*
 inline const QString kCsvImportCaption = QStringLiteral("ＣＳＶファイル読み込み中...");
 
 // The CSV import of the frame's menu: asks for a file, reads it and converts it a piece at a
-// time between events, and inserts the whole table at the selection as one change. While it
+// time between events, then puts the table in after the selection a piece at a time too, the
+// pieces being one change for Undo. While it
 // runs the document is busy (its commands are off) and the editor cannot be typed into;
 // closing the frame or the document window cancels it with nothing inserted.
 class CsvImport : public QObject
@@ -34,6 +35,8 @@ public:
     void start();
     void cancel();
     bool isRunning() const { return m_running; }
+    // The table is made and going into the editor, a piece a turn.
+    bool isInserting() const { return m_running && m_inserting; }
 
     // Bytes converted before the import lets events in again, at most (tests and benchmarks).
     void setSliceBytes(qsizetype bytes) { m_sliceBytes = qMax<qsizetype>(bytes, 1); }
@@ -51,6 +54,10 @@ protected:
 
 private:
     void step();
+    void editorDestroyed();
+    void convert();
+    void beginInsertion();
+    void insertPieces();
     void end(bool insert);
     void showProgress(int percent);
 
@@ -71,6 +78,11 @@ private:
     qsizetype m_position = 0;
     bool m_utf8 = false;
     QString m_table;
+    bool m_inserting = false;
+    qsizetype m_tableDone = 0; // characters of the table already in the editor
+    int m_insertAt = 0;        // document position where the next piece goes
+    int m_insertedFrom = 0;    // document position where the table began
+    bool m_wasModified = false;
     qsizetype m_sliceBytes = 64 * 1024;
     int m_sliceMs = 20;
     int m_percent = -1;

@@ -296,6 +296,18 @@ void TextBox::replaceSelection(const QString &text)
     ensureCursorVisible();
 }
 
+void TextBox::beginJoinedChange()
+{
+    if (m_joinDepth++ == 0)
+        ++m_joinSerial;
+}
+
+void TextBox::endJoinedChange()
+{
+    if (m_joinDepth > 0)
+        --m_joinDepth;
+}
+
 int TextBox::lineCount() const
 {
     return document()->blockCount();

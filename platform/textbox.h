@@ -50,6 +50,13 @@ public:
     // text may have changed.
     int editRevision() const;
 
+    // Changes made between these calls are one change for the undo history: a command that
+    // puts a large text in over several turns of the event loop. Calls nest.
+    void beginJoinedChange();
+    void endJoinedChange();
+    // Non-zero while joined, and the same for every change of one joined run.
+    quint64 joinedChange() const { return m_joinDepth > 0 ? m_joinSerial : 0; }
+
 signals:
     // Every change of the text, typed or made by a command; never for a composition.
     void changed();
@@ -69,6 +76,8 @@ private:
     int m_compositionRevisions = 0;
     // A whole-text assignment is being made: its change leaves the caret at the start.
     bool m_assigning = false;
+    int m_joinDepth = 0;
+    quint64 m_joinSerial = 0;
 };
 
 } // namespace platform

@@ -646,6 +646,61 @@ private slots:
         QCOMPARE(first.text(), QStringLiteral("abx"));
     }
 
+    // A joined run is one state whatever it does: appends, edits before and inside what it put
+    // in, deletions; a run that ends where it began leaves no state at all.
+    void aJoinedRunIsOneState_data()
+    {
+        QTest::addColumn<bool>("takenBack");
+        QTest::newRow("kept") << false;
+        QTest::newRow("taken back") << true;
+    }
+    void aJoinedRunIsOneState()
+    {
+        QFETCH(bool, takenBack);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTest::keyClicks(&box, QStringLiteral("head tail"));
+        box.setSelStart(5);
+        const QString before = box.text();
+        QRandomGenerator random(7);
+        box.beginJoinedChange();
+        for (int i = 0; i < 200; ++i) {
+            if (i % 3 == 0) {
+                box.setSelStart(box.textLength());
+                box.replaceSelection(QStringLiteral("<TD>%1</TD>\r\n").arg(i));
+            } else {
+                // Anywhere in the text, the line ends' two characters counting.
+                box.setSelStart(int(random.bounded(box.textLength() + 1)));
+                box.setSelLength(int(random.bounded(4)));
+                box.replaceSelection(i % 3 == 1 ? QStringLiteral("x") : QString());
+            }
+        }
+        if (takenBack) {
+            box.selectAll();
+            box.replaceSelection(before);
+        }
+        box.endJoinedChange();
+        const QString after = box.text();
+        QTest::keyClicks(&box, QStringLiteral("!"));
+
+        history.Undo();
+        QCOMPARE(box.text(), after);
+        history.Undo();
+        QCOMPARE(box.text(), takenBack ? QStringLiteral("head tai") : before);
+        if (!takenBack) {
+            history.Redo();
+            QCOMPARE(box.text(), after);
+        }
+        // Outside a run every change is its own state again.
+        history.Redo();
+        history.Redo();
+        box.setSelStart(0);
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        history.Undo();
+        QVERIFY(box.text().startsWith(QLatin1Char('a')));
+    }
+
     void theBoxOutlivesTheHistory()
     {
         TextBox box;

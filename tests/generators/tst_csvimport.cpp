@@ -277,8 +277,15 @@ private slots:
         QVERIFY(seen.last() <= 100);
     }
 
+    void frameClosedDuringImport_data()
+    {
+        QTest::addColumn<bool>("whileInserting");
+        QTest::newRow("making the table") << false;
+        QTest::newRow("putting it in") << true;
+    }
     void frameClosedDuringImport()
     {
+        QFETCH(bool, whileInserting);
         AppFixture f;
         f.start();
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), manyLines(300));
@@ -286,7 +293,19 @@ private slots:
         generators::CsvImport *import = startSlowImport(f, csv);
         QVERIFY(import && import->isRunning());
         QApplication::processEvents();
+        if (whileInserting) {
+            QTRY_VERIFY(import->isInserting() && editor->textLength() > 200);
+            QVERIFY(import->isRunning());
+        }
+        // Half a table is taken out again: the document is unchanged, so nothing asks to save.
         QVERIFY(f.closeMain());
+        QVERIFY(f.messages.isEmpty());
+        if (editor) {
+            QVERIFY(!editor->document()->isModified());
+            // Nor is there anything to undo.
+            f.trigger("Undo");
+            QCOMPARE(editor->text(), QString());
+        }
         QVERIFY(!import->isRunning());
         QVERIFY(!f.main()->document().isBusy());
         if (editor) {
