@@ -1,5 +1,7 @@
 #include "tl.h"
 
+#include <utility>
+
 #include "platform/bytemarks.h"
 #include "platform/codec.h"
 #include "platform/readfile.h"
@@ -59,7 +61,7 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platf
     // Marking costs a pass over the text, so a clean text goes in unmarked.
     if (markers == 0)
         platform::clearUndecodedByteMarks(editor);
-    editor->setText(text);
+    editor->setText(std::move(text));
     if (markers > 0)
         platform::markUndecodedBytes(editor);
     editor->document()->setModified(false);

@@ -15,8 +15,29 @@ public:
 
     void assign(QStringView text)
     {
+        std::vector<QString> pieces;
+        appendPieces(pieces, text);
+        m_chunks = std::move(pieces);
+        m_base = QString();
+        rebuild();
+    }
+
+    // Takes text over without copying it: the chunks read its characters until an edit copies
+    // the one it changes.
+    void adopt(const QString &text)
+    {
         m_chunks.clear();
-        appendPieces(m_chunks, text);
+        m_base = text;
+        const qsizetype count = text.size() <= kMax ? 1 : (text.size() + kTarget - 1) / kTarget;
+        qsizetype start = 0;
+        for (qsizetype i = 1; i <= count && !text.isEmpty(); ++i) {
+            qsizetype end = text.size() * i / count;
+            if (end < text.size() && end > start + 1 && text[end].isLowSurrogate())
+                --end;
+            if (end > start)
+                m_chunks.push_back(QString::fromRawData(m_base.constData() + start, end - start));
+            start = end;
+        }
         rebuild();
     }
 
@@ -151,6 +172,8 @@ private:
     }
 
     std::vector<QString> m_chunks;
+    // What adopted chunks read from, kept while any of them may.
+    QString m_base;
     std::vector<qsizetype> m_tree; // 1-based
     qsizetype m_size = 0;
 };
@@ -219,12 +242,31 @@ void clsTextHistoryMng::setTextBox(platform::TextBox *txtTextBox)
     QTextDocument *doc = txtTextBox->document();
     m_watch = connect(doc, &QTextDocument::contentsChange, this, &clsTextHistoryMng::onContentsChange);
     m_synced = documentMatchesShadow();
+    const QString held = txtTextBox->assignedText();
+    if (!m_synced && m_index == 0 && m_text->size() == 0 && !held.isEmpty()
+        && held.size() == documentLength(doc)) {
+        // A text loaded before the history began: taken over as it is, not read back. Undo goes
+        // past it to the empty start together with the first change after it.
+        clsTextHistory loaded;
+        loaded.Inserted = held;
+        loaded.Passed = true;
+        m_states.erase(m_states.begin() + 1, m_states.end());
+        m_states.push_back(std::move(loaded));
+        m_index = 1;
+        m_text->adopt(held);
+        m_synced = true;
+    }
     m_seenRevision = m_box->editRevision();
 }
 
 bool clsTextHistoryMng::CanUndo() const
 {
-    return m_box && m_index > 0;
+    if (!m_box)
+        return false;
+    for (int i = m_index; i > 0; --i)
+        if (!m_states[size_t(i)].Passed)
+            return true;
+    return false;
 }
 
 bool clsTextHistoryMng::CanRedo() const
@@ -259,7 +301,13 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
         return;
     const qsizetype newLength = documentLength(doc);
     clsTextHistory step;
-    if (m_synced) {
+    const QString assigned = m_box->isAssigning() ? m_box->assignedText() : QString();
+    if (m_synced && !assigned.isEmpty() && assigned.size() == newLength) {
+        // A whole new text: shared with the text box rather than read back from the document.
+        step.Position = 0;
+        step.Removed = m_text->toString();
+        step.Inserted = assigned;
+    } else if (m_synced) {
         // Qt may report more than changed, even past the end; narrow it to the real difference.
         const qsizetype oldLength = m_text->size();
         qsizetype from = std::clamp<qsizetype>(position, 0, std::min(oldLength, newLength));
@@ -300,7 +348,10 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
         joinIntoCurrent(std::move(step));
         return;
     }
-    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
+    if (step.Position == 0 && step.Removed.size() == m_text->size() && !step.Inserted.isEmpty())
+        m_text->adopt(step.Inserted);
+    else
+        m_text->replace(step.Position, step.Removed.size(), step.Inserted);
     m_states.erase(m_states.begin() + m_index + 1, m_states.end());
     m_states.push_back(std::move(step));
     ++m_index;
@@ -341,18 +392,22 @@ void clsTextHistoryMng::joinIntoCurrent(clsTextHistory step)
 
 void clsTextHistoryMng::Undo()
 {
-    if (!m_box || m_restoring || m_index == 0)
+    if (!m_box || m_restoring || !CanUndo())
         return;
-    --m_index;
-    restore(m_states[m_index + 1], true, m_states[m_index]);
+    do {
+        --m_index;
+        restore(m_states[m_index + 1], true, m_states[m_index]);
+    } while (m_box && m_index > 0 && m_states[size_t(m_index)].Passed);
 }
 
 void clsTextHistoryMng::Redo()
 {
     if (!m_box || m_restoring || m_index + 1 >= int(m_states.size()))
         return;
-    ++m_index;
-    restore(m_states[m_index], false, m_states[m_index]);
+    do {
+        ++m_index;
+        restore(m_states[m_index], false, m_states[m_index]);
+    } while (m_box && m_states[size_t(m_index)].Passed && m_index + 1 < int(m_states.size()));
 }
 
 void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target)

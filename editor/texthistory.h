@@ -18,6 +18,9 @@ public:
     QString Inserted;  // this state's text there
     int SelStart = 1;  // model offsets, CR LF counting two
     int SelLength = 0;
+    // Not a state Undo and Redo stop at: the text a document window held when the history took
+    // it over, which it goes back past in one step with the change after it.
+    bool Passed = false;
 };
 
 // The undo/redo history of the editor's text area: records every change of the watched text box

@@ -31,6 +31,33 @@ QString toDocumentText(const QString &text)
     return held;
 }
 
+// The same in place: a line end only ever gets shorter, so a large loaded text needs no copy.
+void makeDocumentText(QString &text)
+{
+    const qsizetype n = text.size();
+    const qsizetype first = [&] {
+        for (qsizetype i = 0; i < n; ++i)
+            if (text.at(i) == u'\r' || text.at(i) == QChar::ParagraphSeparator)
+                return i;
+        return n;
+    }();
+    if (first == n)
+        return;
+    QChar *d = text.data();
+    qsizetype out = first;
+    for (qsizetype i = first; i < n; ++i) {
+        const QChar c = d[i];
+        if (c == u'\r') {
+            d[out++] = u'\n';
+            if (i + 1 < n && d[i + 1] == u'\n')
+                ++i;
+        } else {
+            d[out++] = c == QChar::ParagraphSeparator ? kParagraphSeparatorStandIn : c;
+        }
+    }
+    text.truncate(out);
+}
+
 // The document's raw characters (block separators are U+2029) as the text model has them.
 QString fromDocumentText(const QString &raw)
 {
@@ -83,6 +110,10 @@ void TextBox::onContentsChange(int, int removed, int added)
         return;
     // Another edit during a composition: the held selection may no longer be what was selected.
     releaseSelection();
+    if (!m_assigning) {
+        m_assignedText = QString();
+        m_assignedRevision = -1;
+    }
     emit changed();
 }
 
@@ -196,17 +227,30 @@ QString TextBox::text() const
 
 void TextBox::setText(const QString &text)
 {
+    setText(QString(text));
+}
+
+void TextBox::setText(QString &&text)
+{
+    makeDocumentText(text);
+    m_assignedText = std::move(text);
     {
         // While the change is reported the selection reads as the one the assignment leaves.
         const QScopedValueRollback<bool> assigning(m_assigning, true);
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
-        cursor.insertText(toDocumentText(text));
+        cursor.insertText(m_assignedText);
         cursor.endEditBlock();
     }
+    m_assignedRevision = editRevision();
     // The caret goes to the start, as after a Windows text assignment.
     setTextCursor(QTextCursor(document()));
+}
+
+QString TextBox::assignedText() const
+{
+    return m_assigning || editRevision() == m_assignedRevision ? m_assignedText : QString();
 }
 
 int TextBox::textLength() const

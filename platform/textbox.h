@@ -18,6 +18,13 @@ public:
     // Replaces the whole text as one change; CR LF, LF and a lone CR all become line ends. The
     // caret goes to the start, and reads so already while the change is reported.
     void setText(const QString &text);
+    // The same, converting the text in place when nothing else shares it.
+    void setText(QString &&text);
+    // The last whole-text assignment as the document holds it (line ends as '\n'), while that
+    // assignment is being made and until the next change; empty otherwise. An undo history
+    // shares it rather than reading the document back.
+    QString assignedText() const;
+    bool isAssigning() const { return m_assigning; }
     int textLength() const;
 
     int selStart() const;
@@ -76,6 +83,8 @@ private:
     int m_compositionRevisions = 0;
     // A whole-text assignment is being made: its change leaves the caret at the start.
     bool m_assigning = false;
+    QString m_assignedText;
+    int m_assignedRevision = -1;
     int m_joinDepth = 0;
     quint64 m_joinSerial = 0;
 };

@@ -701,6 +701,46 @@ private slots:
         QVERIFY(box.text().startsWith(QLatin1Char('a')));
     }
 
+    // A text assigned before the history began is taken over without being read back; the
+    // first Undo after a change goes back to the empty start, and there is no Undo before it.
+    void aTextLoadedBeforeTheHistoryIsTakenOver()
+    {
+        TextBox box;
+        box.setText(QStringLiteral("<P>一</P>\r\n<P>二</P>"));
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QVERIFY(!history.CanUndo());
+        history.Undo();
+        QCOMPARE(box.text(), QStringLiteral("<P>一</P>\r\n<P>二</P>"));
+        box.setSelStart(box.textLength());
+        QTest::keyClicks(&box, QStringLiteral("ab"));
+        QVERIFY(history.CanUndo());
+        history.Undo();
+        QCOMPARE(box.text(), QStringLiteral("<P>一</P>\r\n<P>二</P>a"));
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        QVERIFY(!history.CanUndo());
+        history.Redo();
+        QCOMPARE(box.text(), QStringLiteral("<P>一</P>\r\n<P>二</P>a"));
+        history.Redo();
+        QCOMPARE(box.text(), QStringLiteral("<P>一</P>\r\n<P>二</P>ab"));
+        // Edits inside the taken-over text come back too: its characters are its own, not shared.
+        box.setSelStart(3);
+        box.setSelLength(1);
+        box.replaceSelection(QStringLiteral("壱"));
+        history.Undo();
+        QCOMPARE(box.text(), QStringLiteral("<P>一</P>\r\n<P>二</P>ab"));
+        history.Undo();
+        history.Undo();
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        // A new text after going back to the start drops the loaded one from Redo.
+        QTest::keyClicks(&box, QStringLiteral("z"));
+        QVERIFY(!history.CanRedo());
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+    }
+
     void theBoxOutlivesTheHistory()
     {
         TextBox box;

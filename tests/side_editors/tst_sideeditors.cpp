@@ -255,7 +255,7 @@ private slots:
         QTest::addColumn<bool>("saved");
         for (const char *form : {"JSEditer", "CSSEditer"}) {
             const QString name = QString::fromLatin1(form);
-            for (const QString how : {QStringLiteral("button"), QStringLiteral("close box")}) {
+            for (const QString &how : {QStringLiteral("button"), QStringLiteral("close box")}) {
                 const QByteArray row = name.toLatin1() + ", " + how.toLatin1();
                 QTest::addRow("%s: typed and deleted, no question", row.constData())
                     << name << how << true << QList<MsgResult>{} << QString() << false << false << true << false;
