@@ -199,6 +199,12 @@ QString documentRange(QTextDocument *doc, qsizetype pos, qsizetype len)
     return text;
 }
 
+// Whether the document holds text as it was given: it makes a line end of the two frame marks.
+bool heldAsGiven(QStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1; });
+}
+
 // Lengths of the common start and end of two texts, never parting a surrogate pair.
 std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
 {
@@ -301,12 +307,23 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
         return;
     const qsizetype newLength = documentLength(doc);
     clsTextHistory step;
-    const QString assigned = m_box->isAssigning() ? m_box->assignedText() : QString();
-    if (m_synced && !assigned.isEmpty() && assigned.size() == newLength) {
-        // A whole new text: shared with the text box rather than read back from the document.
-        step.Position = 0;
-        step.Removed = m_text->toString();
-        step.Inserted = assigned;
+    const platform::TextBox::Edit *edit = m_box->editInProgress();
+    const qsizetype oldSize = m_text->size();
+    if (m_synced && edit && edit->position >= 0 && edit->removed >= 0 && edit->position + edit->removed <= oldSize
+        && oldSize - edit->removed + edit->inserted.size() == newLength && heldAsGiven(edit->inserted)) {
+        // The text box says what it changed: nothing is read back from the document, which
+        // costs far more than the text itself when the text has many lines.
+        if (edit->position == 0 && edit->removed == oldSize) {
+            // A whole new text, shared with the text box.
+            step.Removed = m_text->toString();
+            step.Inserted = edit->inserted;
+        } else {
+            const QString before = m_text->mid(edit->position, edit->removed);
+            const auto [prefix, suffix] = commonEnds(before, edit->inserted);
+            step.Position = int(edit->position + prefix);
+            step.Removed = before.mid(prefix, before.size() - prefix - suffix);
+            step.Inserted = edit->inserted.mid(prefix, edit->inserted.size() - prefix - suffix);
+        }
     } else if (m_synced) {
         // Qt may report more than changed, even past the end; narrow it to the real difference.
         const qsizetype oldLength = m_text->size();

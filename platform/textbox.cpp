@@ -240,6 +240,8 @@ void TextBox::setText(QString &&text)
         QTextCursor cursor(document());
         cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
+        const Edit edit{0, cursor.selectionEnd(), m_assignedText};
+        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         cursor.insertText(m_assignedText);
         cursor.endEditBlock();
     }
@@ -333,9 +335,13 @@ void TextBox::replaceSelection(const QString &text)
     QTextCursor c = textCursor();
     if (!c.hasSelection() && text.isEmpty())
         return;
-    c.beginEditBlock();
-    c.insertText(toDocumentText(text));
-    c.endEditBlock();
+    const Edit edit{c.selectionStart(), c.selectionEnd() - c.selectionStart(), toDocumentText(text)};
+    {
+        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        c.beginEditBlock();
+        c.insertText(edit.inserted);
+        c.endEditBlock();
+    }
     setTextCursor(c);
     ensureCursorVisible();
 }

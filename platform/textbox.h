@@ -24,7 +24,16 @@ public:
     // assignment is being made and until the next change; empty otherwise. An undo history
     // shares it rather than reading the document back.
     QString assignedText() const;
-    bool isAssigning() const { return m_assigning; }
+
+    // The change this text box is making, while the document reports it: at document position
+    // position, removed characters went and inserted came (line ends as '\n'). nullptr for a
+    // change made past the text box.
+    struct Edit {
+        int position = 0;
+        int removed = 0;
+        QString inserted;
+    };
+    const Edit *editInProgress() const { return m_edit; }
     int textLength() const;
 
     int selStart() const;
@@ -84,6 +93,7 @@ private:
     // A whole-text assignment is being made: its change leaves the caret at the start.
     bool m_assigning = false;
     QString m_assignedText;
+    const Edit *m_edit = nullptr;
     int m_assignedRevision = -1;
     int m_joinDepth = 0;
     quint64 m_joinSerial = 0;
