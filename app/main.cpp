@@ -44,8 +44,8 @@ void closeOnTerminate(Main *frame)
 
 int main(int argc, char **argv)
 {
-    // The embedded browser shares its GL contexts with the widgets.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts: with it the application object sets up OpenGL at once,
+    // while the embedded browser, which is what needs it, comes only with the first preview.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tagloom"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tagloom"));

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "previewengine.h"
 #include "previewfiles.h"
 
 #include "platform/codec.h"
@@ -8,21 +9,44 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInfo>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QPluginLoader>
 #include <QWidget>
+
+// Qt's own, exported for Qt WebEngine, which declares them the same way.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace editor {
 
 namespace {
+
+void deleteShareContext()
+{
+    QOpenGLContext *context = qt_gl_global_share_context();
+    qt_gl_set_global_share_context(nullptr);
+    delete context;
+}
+
+// WebEngine makes the global GL share context itself only when it is loaded before the
+// application object; loaded later, with the browser plugin, it warns, finds none and crashes on
+// the first profile. So the context is made here, just before the plugin, as WebEngine would
+// have made it at start. A context that cannot be created is set all the same: WebEngine then
+// draws without the GPU (the offscreen platform has none).
+void ensureShareContext()
+{
+    if (qt_gl_global_share_context() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine(deleteShareContext);
+}
 
 const QString kPreviewName = QStringLiteral("Temp.htm");
 
@@ -34,62 +58,6 @@ QString webEncodingName()
         return QStringLiteral("Shift_JIS");
     return codec;
 }
-
-// Peer connections reach their ICE servers over UDP and TCP, past the request interceptor.
-// Removed in every frame before the page's own scripts run.
-const char kNoPeerConnections[] = R"((() => {
-  for (const name of Object.getOwnPropertyNames(window))
-    if (/^(webkit)?RTC/.test(name))
-      delete window[name];
-})();)";
-
-// A page can reach an empty frame's window before the script above has run in it, so Chromium
-// itself keeps WebRTC off the network too: no UDP, and TCP only through a proxy at port 0 of
-// this machine, which refuses every connection (loopback included, which proxies skip by
-// default). Nothing the interceptor lets through uses a proxy. Chromium reads its switches
-// once, when the first profile starts it; they are handed over for that moment only, so that
-// programs opened later do not inherit them.
-class OfflineSwitches
-{
-public:
-    OfflineSwitches() : m_had(qEnvironmentVariableIsSet(kName)), m_old(qgetenv(kName))
-    {
-        QByteArray flags = m_had ? m_old : programSwitches();
-        flags += " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-                 " --proxy-server=socks5://127.0.0.1:0 --proxy-bypass-list=<-loopback>";
-        qputenv(kName, flags);
-    }
-    ~OfflineSwitches()
-    {
-        if (m_had)
-            qputenv(kName, m_old);
-        else
-            qunsetenv(kName);
-    }
-    OfflineSwitches(const OfflineSwitches &) = delete;
-    OfflineSwitches &operator=(const OfflineSwitches &) = delete;
-
-private:
-    static constexpr const char *kName = "QTWEBENGINE_CHROMIUM_FLAGS";
-
-    // With the variable set Chromium ignores the program's arguments: carry over the ones it
-    // would have taken from them, those after --webEngineArgs.
-    static QByteArray programSwitches()
-    {
-        const QStringList all = QCoreApplication::arguments();
-        const qsizetype marker = all.indexOf(QStringLiteral("--webEngineArgs"));
-        QByteArray flags;
-        if (marker < 0)
-            return flags;
-        for (const QString &arg : all.mid(marker + 1))
-            if (!arg.contains(QLatin1Char('"')))
-                flags += " \"" + arg.toLocal8Bit() + '"';
-        return flags;
-    }
-
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -127,39 +95,45 @@ bool isLocalUrl(const QUrl &url)
     return local.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
-// Keeps the preview offline: a page tried out here must not reach the network, not even
-// through an image or a script's fetch.
-class OfflineInterceptor : public QWebEngineUrlRequestInterceptor
+QStringList previewPluginCandidates()
 {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    const QString name = QStringLiteral(TAGLOOM_PREVIEW_PLUGIN);
+    const QString chosen = qEnvironmentVariable("TAGLOOM_PLUGIN_DIR");
+    if (!chosen.isEmpty())
+        return {QDir(chosen).absoluteFilePath(name)};
+    // Relative to the program, so that a copy installed under any prefix finds its own.
+    const QDir program(QCoreApplication::applicationDirPath());
+    return {program.absoluteFilePath(name),
+            QDir::cleanPath(program.absoluteFilePath(QStringLiteral(TAGLOOM_PLUGIN_RELDIR "/") + name))};
+}
 
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (isLocalUrl(info.requestUrl()))
-            return;
-        info.block(true);
-        QMutexLocker lock(&m_mutex);
-        ++m_blocked;
-        m_lastBlocked = info.requestUrl();
+PreviewEngine *loadPreviewEngine(QString *error)
+{
+    const QStringList candidates = previewPluginCandidates();
+    QString reason;
+    for (const QString &path : candidates) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        ensureShareContext();
+        // The loader is not kept: the library stays loaded, and its root object with it.
+        QPluginLoader loader(path);
+        QObject *root = loader.instance();
+        if (auto *engine = qobject_cast<PreviewEngine *>(root))
+            return engine;
+        if (reason.isEmpty())
+            reason = root ? QStringLiteral("%1 はこのプログラムのブラウザ部品ではありません。").arg(QDir::toNativeSeparators(path))
+                          : loader.errorString();
     }
-
-    int blocked() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_blocked;
+    if (reason.isEmpty()) {
+        QStringList shown;
+        for (const QString &path : candidates)
+            shown << QDir::toNativeSeparators(path);
+        reason = QStringLiteral("次の場所にありません: %1").arg(shown.join(QStringLiteral(", ")));
     }
-    QUrl lastBlocked() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lastBlocked;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    int m_blocked = 0;
-    QUrl m_lastBlocked;
-};
+    if (error)
+        *error = reason;
+    return nullptr;
+}
 
 Preview::Preview(QWidget *host, std::function<QString()> editorText, QObject *parent)
     : QObject(parent), m_host(host), m_editorText(std::move(editorText))
@@ -168,63 +142,50 @@ Preview::Preview(QWidget *host, std::function<QString()> editorText, QObject *pa
 
 Preview::~Preview()
 {
-    // The page must go before its profile, and the profile before the interceptor it uses.
-    delete m_view;
-    delete m_profile;
-    delete m_interceptor;
+    // The browser takes its view, its profile and its interceptor with it, in that order.
+    m_browser.reset();
 }
 
-QWebEngineView *Preview::view() const
+QWidget *Preview::view() const
 {
     return m_view;
 }
 
 int Preview::blockedRequestCount() const
 {
-    return m_interceptor ? m_interceptor->blocked() : 0;
+    return m_browser ? m_browser->blockedRequestCount() : 0;
 }
 
 QUrl Preview::lastBlockedUrl() const
 {
-    return m_interceptor ? m_interceptor->lastBlocked() : QUrl();
+    return m_browser ? m_browser->lastBlockedUrl() : QUrl();
 }
 
 void Preview::ensureView()
 {
     if (m_view)
         return;
-    if (!m_profile) {
-        m_interceptor = new OfflineInterceptor(this);
-        // No storage name: off the record, so neither cache nor cookies reach the disk.
-        {
-            const OfflineSwitches switches;
-            m_profile = new QWebEngineProfile(this);
+    if (!m_browser) {
+        QString error;
+        PreviewEngine *engine = loadPreviewEngine(&error);
+        if (!engine) {
+            if (!m_reportedMissingBrowser) {
+                m_reportedMissingBrowser = true;
+                platform::messageBox(m_host,
+                                     QStringLiteral("プレビュー用のブラウザ部品を読み込めませんでした。"
+                                                    "プレビューは表示できません。\n%1")
+                                         .arg(error),
+                                     platform::MsgIcon::Warning, platform::MsgButtons::Ok, QStringLiteral("Tagloom"));
+            }
+            return;
         }
-        m_profile->setUrlRequestInterceptor(m_interceptor);
-        QWebEngineScript noPeers;
-        noPeers.setName(QStringLiteral("noPeerConnections"));
-        noPeers.setSourceCode(QString::fromLatin1(kNoPeerConnections));
-        noPeers.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        noPeers.setWorldId(QWebEngineScript::MainWorld);
-        noPeers.setRunsOnSubFrames(true);
-        m_profile->scripts()->insert(noPeers);
+        m_browser = engine->createBrowser(isLocalUrl, webEncodingName());
     }
-    auto *view = new QWebEngineView(m_host.data());
-    view->setObjectName(QStringLiteral("WebBrowser1View"));
-    auto *page = new QWebEnginePage(m_profile, view);
-    QWebEngineSettings *settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // Most documents carry no charset of their own; they are in the program's code page.
-    // Chromium still guesses first for a local file and falls back to this only when it cannot.
-    settings->setDefaultTextEncoding(webEncodingName());
-    view->setPage(page);
-    m_view = view;
-    if (m_host) {
+    m_view = m_browser->ensureView(m_host.data());
+    if (m_host && m_view) {
         m_host->installEventFilter(this);
         fitView();
-        view->show();
+        m_view->show();
     }
 }
 
@@ -246,8 +207,10 @@ void Preview::RefreshPreview()
     ensureView();
     const QString text = m_editorText ? m_editorText() : QString();
     const QString path = writePreviewFile(text);
+    if (!m_view)
+        return;
     // Without a file there is nothing to show; a blank page beats a stale one.
-    m_view->load(path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path));
+    m_browser->load(path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path));
 }
 
 bool Preview::OpenPreviewExternally(QWidget *owner)

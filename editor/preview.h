@@ -2,11 +2,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
-class QWebEngineProfile;
-class QWebEngineView;
 class QWidget;
 
 namespace editor {
@@ -30,7 +30,16 @@ void deletePreviewFile();
 // or inside the page itself.
 bool isLocalUrl(const QUrl &url);
 
-class OfflineInterceptor;
+class PreviewBrowser;
+class PreviewEngine;
+
+// Where the browser plugin is looked for, in order: the folder TAGLOOM_PLUGIN_DIR names when it
+// is set, otherwise beside the program and then in the installed copy's library folder.
+QStringList previewPluginCandidates();
+
+// The browser plugin, loaded on the first call; nullptr when none of the candidates could be
+// loaded, with error saying why.
+PreviewEngine *loadPreviewEngine(QString *error = nullptr);
 
 // The preview of one document window: the embedded browser on the host widget, and the
 // hand-over to the system's browser.
@@ -42,16 +51,17 @@ public:
     Preview(QWidget *host, std::function<QString()> editorText, QObject *parent = nullptr);
     ~Preview() override;
 
-    // Rewrites the preview file and shows it in the embedded browser. Nothing here is reported
-    // to the user: a step that fails leaves the rest to run.
+    // Rewrites the preview file and shows it in the embedded browser, loading the browser on
+    // the first call. Only a browser that cannot be loaded is reported to the user, once; any
+    // other step that fails leaves the rest to run.
     void RefreshPreview();
 
     // Rewrites the preview file and opens it with the system's browser. When the file cannot
     // be written a warning says so and nothing is opened.
     bool OpenPreviewExternally(QWidget *owner);
 
-    // The embedded browser; nullptr until the first RefreshPreview.
-    QWebEngineView *view() const;
+    // The embedded browser's view (a QWebEngineView); nullptr until the first RefreshPreview.
+    QWidget *view() const;
 
     // Requests the offline browser refused, and the last one of them.
     int blockedRequestCount() const;
@@ -66,9 +76,9 @@ private:
 
     QPointer<QWidget> m_host;
     std::function<QString()> m_editorText;
-    OfflineInterceptor *m_interceptor = nullptr;
-    QWebEngineProfile *m_profile = nullptr;
-    QPointer<QWebEngineView> m_view;
+    std::unique_ptr<PreviewBrowser> m_browser;
+    QPointer<QWidget> m_view;
+    bool m_reportedMissingBrowser = false;
 };
 
 } // namespace editor

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWebEngineView>
 
 using testsupport::AppFixture;
 
@@ -65,7 +64,7 @@ private slots:
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
         // Only what is shown exists: no browser view, and the options dialog stays hidden.
-        QVERIFY(m->findChildren<QWebEngineView *>().isEmpty());
+        QVERIFY(!m->findChild<QWidget *>(QStringLiteral("WebBrowser1View")));
         QVERIFY(!m->windows().window("Options")->isVisible());
         QVERIFY(m->windows().window("Browse")->isVisible() && m->windows().window("Tool")->isVisible() && m->windows().window("HTMLBar")->isVisible());
     }

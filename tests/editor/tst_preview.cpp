@@ -3,11 +3,14 @@
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "testmain.h"
+#include "webview.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QScopeGuard>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -190,9 +193,9 @@ class PreviewTest : public QObject
     bool refreshAndWait()
     {
         preview->RefreshPreview();
-        if (!preview->view())
+        if (!webView(preview.get()))
             return false;
-        QSignalSpy loaded(preview->view(), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(webView(preview.get()), &QWebEngineView::loadFinished);
         return loaded.wait(kLoadTimeout);
     }
 
@@ -515,10 +518,10 @@ private slots:
     void viewIsCreatedOnFirstRefresh()
     {
         host->show();
-        QVERIFY(!preview->view());
+        QVERIFY(!webView(preview.get()));
         QVERIFY(!host->findChild<QWebEngineView *>());
         QVERIFY(refreshAndWait());
-        QWebEngineView *view = preview->view();
+        QWebEngineView *view = webView(preview.get());
         QVERIFY(view);
         QCOMPARE(view->parentWidget(), host.get());
         QCOMPARE(view->objectName(), QStringLiteral("WebBrowser1View"));
@@ -531,8 +534,63 @@ private slots:
 
         // Later refreshes keep the one browser.
         QVERIFY(refreshAndWait());
-        QCOMPARE(preview->view(), view);
+        QCOMPARE(webView(preview.get()), view);
         QCOMPARE(host->findChildren<QWebEngineView *>().size(), 1);
+    }
+
+    // What stands where the browser plugin is looked for: nothing, a file that is no library,
+    // or a Qt plugin of another kind.
+    void browserThatCannotBeLoadedIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason"); // what the message's second line holds
+        QTest::newRow("no plugin") << "nothing" << "libtagloom_webpreview.so";
+        QTest::newRow("not a library") << "garbage" << "libtagloom_webpreview.so";
+        QTest::newRow("another Qt plugin") << "other plugin" << "ブラウザ部品ではありません";
+    }
+    void browserThatCannotBeLoadedIsReportedOnce()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        QTemporaryDir plugins;
+        const QString file = QDir(plugins.path()).filePath(QStringLiteral("libtagloom_webpreview.so"));
+        if (obstacle == QLatin1String("garbage")) {
+            writeBytes(file, QByteArray("\x7f" "ELF but not really", 22));
+        } else if (obstacle == QLatin1String("other plugin")) {
+            const QString other = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqminimal.so");
+            if (!QFile::exists(other))
+                QSKIP("no minimal platform plugin to stand in");
+            QVERIFY(QFile::copy(other, file));
+        }
+        const QByteArray old = qgetenv("TAGLOOM_PLUGIN_DIR");
+        qputenv("TAGLOOM_PLUGIN_DIR", QFile::encodeName(plugins.path()));
+        const auto restore = qScopeGuard([&] { qputenv("TAGLOOM_PLUGIN_DIR", old); });
+        QCOMPARE(editor::previewPluginCandidates(), QStringList{file});
+
+        host->show();
+        text = QStringLiteral("<P>a</P>");
+        preview->RefreshPreview();
+        QVERIFY(!preview->view());
+        QVERIFY(!host->findChild<QWebEngineView *>());
+        QCOMPARE(messages.size(), 1);
+        const platform::MessageRequest &shown = messages.constFirst();
+        QCOMPARE(shown.icon, platform::MsgIcon::Warning);
+        QCOMPARE(shown.buttons, platform::MsgButtons::Ok);
+        QVERIFY2(shown.text.contains(QStringLiteral("プレビュー")), qPrintable(shown.text));
+        const QStringList lines = shown.text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 2 && lines.last().contains(reason), qPrintable(shown.text));
+        // The preview file is still there for the system's browser, and asking again is quiet.
+        QCOMPARE(readAll(editor::previewFilePath()), QByteArray("<P>a</P>\r\n"));
+        preview->RefreshPreview();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(preview->OpenPreviewExternally(host.get()));
+        QCOMPARE(opened.size(), 1);
+
+        // Once the plugin is found again the same preview shows the page.
+        qputenv("TAGLOOM_PLUGIN_DIR", old);
+        QVERIFY(refreshAndWait());
+        QVERIFY(webView(preview.get()));
+        QCOMPARE(messages.size(), 1);
     }
 
     void hiddenHostIsFilledWhenShown()
@@ -540,7 +598,7 @@ private slots:
         QVERIFY(refreshAndWait());
         host->resize(410, 260);
         host->show();
-        QTRY_COMPARE(preview->view()->geometry(), QRect(0, 0, 410, 260));
+        QTRY_COMPARE(webView(preview.get())->geometry(), QRect(0, 0, 410, 260));
     }
 
     void pageShowsText_data()
@@ -580,7 +638,7 @@ private slots:
         writeBytes(tempPath(QStringLiteral("pixel.png")), kPixel);
         text = html;
         QVERIFY(refreshAndWait());
-        QTRY_COMPARE_WITH_TIMEOUT(pageText(preview->view()->page()).value_or(QString()).trimmed(), shown,
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(webView(preview.get())->page()).value_or(QString()).trimmed(), shown,
                                   kLoadTimeout);
         QCOMPARE(preview->blockedRequestCount(), 0);
     }
@@ -603,17 +661,17 @@ private slots:
             QCOMPARE(platform::ansiCodecName(), QString::fromLatin1(codePage));
         }
         QVERIFY(refreshAndWait());
-        QCOMPARE(preview->view()->page()->settings()->defaultTextEncoding(), webName);
+        QCOMPARE(webView(preview.get())->page()->settings()->defaultTextEncoding(), webName);
     }
 
     void secondRefreshShowsNewText()
     {
         text = QStringLiteral("<BODY>最初</BODY>");
         QVERIFY(refreshAndWait());
-        QCOMPARE(pageText(preview->view()->page()).value_or(QString()).trimmed(), QStringLiteral("最初"));
+        QCOMPARE(pageText(webView(preview.get())->page()).value_or(QString()).trimmed(), QStringLiteral("最初"));
         text = QStringLiteral("<BODY>二番目</BODY>");
         QVERIFY(refreshAndWait());
-        QCOMPARE(pageText(preview->view()->page()).value_or(QString()).trimmed(), QStringLiteral("二番目"));
+        QCOMPARE(pageText(webView(preview.get())->page()).value_or(QString()).trimmed(), QStringLiteral("二番目"));
         QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), platform::toAnsi(text) + "\r\n");
     }
 
@@ -645,7 +703,7 @@ private slots:
         QCOMPARE(server.connections(), 0);
         QVERIFY(loaded);
         if (waitForTitle)
-            QTRY_COMPARE_WITH_TIMEOUT(preview->view()->title(), QStringLiteral("refused"), kLoadTimeout);
+            QTRY_COMPARE_WITH_TIMEOUT(webView(preview.get())->title(), QStringLiteral("refused"), kLoadTimeout);
         else
             QTest::qWait(1000);
         QCOMPARE(server.connections(), 0);
@@ -726,8 +784,8 @@ private slots:
         text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY>") + body + QStringLiteral("</BODY></HTML>");
         QVERIFY(refreshAndWait());
         // The script has made its attempt; then gathering has had time to send.
-        QTRY_VERIFY_WITH_TIMEOUT(preview->view()->title() != QLatin1String("start"), kLoadTimeout);
-        const QString outcome = preview->view()->title();
+        QTRY_VERIFY_WITH_TIMEOUT(webView(preview.get())->title() != QLatin1String("start"), kLoadTimeout);
+        const QString outcome = webView(preview.get())->title();
         QElapsedTimer quiet;
         quiet.start();
         while (quiet.elapsed() < 2000 && datagrams == 0 && connections == 0)
@@ -788,7 +846,7 @@ private slots:
         QVERIFY(server.isListening());
         QVERIFY(refreshAndWait());
         QCOMPARE(preview->blockedRequestCount(), 0);
-        preview->view()->load(QUrl(start.arg(server.address())));
+        webView(preview.get())->load(QUrl(start.arg(server.address())));
         QTRY_VERIFY_WITH_TIMEOUT(preview->blockedRequestCount() > 0 || server.connections() > 0, kLoadTimeout);
         QTest::qWait(200);
         QCOMPARE(server.connections(), 0);
@@ -803,8 +861,8 @@ private slots:
             QSKIP("this file system cannot make a folder refuse new files");
         text = QStringLiteral("<BODY>x</BODY>");
         QVERIFY(refreshAndWait());
-        QCOMPARE(preview->view()->url(), QUrl(QStringLiteral("about:blank")));
-        QCOMPARE(pageText(preview->view()->page()).value_or(QStringLiteral("?")).trimmed(), QString());
+        QCOMPARE(webView(preview.get())->url(), QUrl(QStringLiteral("about:blank")));
+        QCOMPARE(pageText(webView(preview.get())->page()).value_or(QStringLiteral("?")).trimmed(), QString());
         QVERIFY(messages.isEmpty());
         QCOMPARE(entries(), QStringList());
     }
@@ -834,9 +892,9 @@ private slots:
         // Shown from beside it, so that what the page links to relatively is still found.
         text = QStringLiteral("<BODY>プレビュー<IMG src=\"pixel.png\" onload=\"document.title = 'loaded'\"></BODY>");
         QVERIFY(refreshAndWait());
-        QCOMPARE(preview->view()->url(), QUrl::fromLocalFile(beside));
-        QTRY_COMPARE_WITH_TIMEOUT(preview->view()->title(), QStringLiteral("loaded"), kLoadTimeout);
-        QCOMPARE(pageText(preview->view()->page()).value_or(QString()).trimmed(), QStringLiteral("プレビュー"));
+        QCOMPARE(webView(preview.get())->url(), QUrl::fromLocalFile(beside));
+        QTRY_COMPARE_WITH_TIMEOUT(webView(preview.get())->title(), QStringLiteral("loaded"), kLoadTimeout);
+        QCOMPARE(pageText(webView(preview.get())->page()).value_or(QString()).trimmed(), QStringLiteral("プレビュー"));
         QCOMPARE(readAll(beside), platform::toAnsi(text) + "\r\n");
         QCOMPARE(describe(users), before);
 
@@ -861,7 +919,7 @@ private slots:
         QVERIFY(QDir().rmdir(gone));
         text = QStringLiteral("<BODY>x</BODY>");
         QVERIFY(refreshAndWait());
-        QCOMPARE(pageText(preview->view()->page()).value_or(QStringLiteral("?")).trimmed(), QString());
+        QCOMPARE(pageText(webView(preview.get())->page()).value_or(QStringLiteral("?")).trimmed(), QString());
         QVERIFY(messages.isEmpty());
     }
 
@@ -873,7 +931,7 @@ private slots:
         QCOMPARE(readAll(tempPath(QStringLiteral("Temp.htm"))), platform::toAnsi(text) + "\r\n");
         QVERIFY(messages.isEmpty());
         // The embedded browser is not needed for this.
-        QVERIFY(!preview->view());
+        QVERIFY(!webView(preview.get()));
     }
 
     void openExternallyReportsAnUnwritableFile_data()
@@ -925,11 +983,11 @@ private slots:
         host->show();
         text = QStringLiteral("<BODY>x</BODY>");
         QVERIFY(refreshAndWait());
-        QPointer<QWebEngineView> view = preview->view();
+        QPointer<QWebEngineView> view = webView(preview.get());
         if (hostFirst) {
             host.reset();
             QVERIFY(!view);
-            QVERIFY(!preview->view());
+            QVERIFY(!webView(preview.get()));
             preview.reset();
         } else {
             preview.reset();

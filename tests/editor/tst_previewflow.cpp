@@ -4,6 +4,7 @@
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "webview.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,26 +61,26 @@ private slots:
         AppFixture f;
         Main *m = f.start();
         Browse *b = m->browse();
-        QVERIFY(!b->preview()->view());
+        QVERIFY(!webView(b->preview()));
         // The preview tab with an empty editor: a file of just CR LF, an empty page.
         b->SSTab1->setCurrentIndex(1);
         QCOMPARE(f.readFile("Temp.htm"), QByteArray("\r\n"));
-        QVERIFY(b->preview()->view());
-        QTRY_VERIFY_WITH_TIMEOUT(b->preview()->view()->url().isLocalFile(), 20000);
+        QVERIFY(webView(b->preview()));
+        QTRY_VERIFY_WITH_TIMEOUT(webView(b->preview())->url().isLocalFile(), 20000);
         // Back on the editor tab the file is gone; the preview tab again shows the newest text.
         b->SSTab1->setCurrentIndex(0);
         QVERIFY(!QFile::exists(f.path("Temp.htm")));
         f.setEditor(QStringLiteral("<P>ぷれびゅー</P>"));
-        QSignalSpy loaded(b->preview()->view(), &QWebEngineView::loadFinished);
+        QSignalSpy loaded(webView(b->preview()), &QWebEngineView::loadFinished);
         b->SSTab1->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
-        QCOMPARE(pageText(b->preview()->view()).trimmed(), QStringLiteral("ぷれびゅー"));
+        QCOMPARE(pageText(webView(b->preview())).trimmed(), QStringLiteral("ぷれびゅー"));
         // 更新 rewrites and reloads.
         f.setEditor(QStringLiteral("<P>second</P>"));
         loaded.clear();
         b->Command1->click();
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
-        QCOMPARE(pageText(b->preview()->view()).trimmed(), QStringLiteral("second"));
+        QCOMPARE(pageText(webView(b->preview())).trimmed(), QStringLiteral("second"));
         // ブラウザ hands the file to the system's browser.
         b->Command2->click();
         QCOMPARE(f.opened.size(), 1);
@@ -93,7 +94,7 @@ private slots:
         Browse *b = m->browse();
         f.setEditor(QStringLiteral("<P>F1</P>"));
         f.pressKey(Qt::Key_F1);
-        QVERIFY(b->preview()->view());
+        QVERIFY(webView(b->preview()));
         QCOMPARE(b->SSTab1->currentIndex(), 0);
         QCOMPARE(f.readFile("Temp.htm"), QByteArray("<P>F1</P>\r\n"));
         f.pressKey(Qt::Key_F2);
@@ -135,9 +136,9 @@ private slots:
         if (how == QLatin1String("F2")) {
             QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(shown)});
         } else {
-            QVERIFY(b->preview()->view());
-            QTRY_COMPARE_WITH_TIMEOUT(b->preview()->view()->url(), QUrl::fromLocalFile(shown), 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(pageText(b->preview()->view()).trimmed(), QStringLiteral("プレビュー"), 20000);
+            QVERIFY(webView(b->preview()));
+            QTRY_COMPARE_WITH_TIMEOUT(webView(b->preview())->url(), QUrl::fromLocalFile(shown), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(pageText(webView(b->preview())).trimmed(), QStringLiteral("プレビュー"), 20000);
         }
         if (before == QLatin1String("file"))
             QCOMPARE(f.readFile("Temp.htm"), users);

@@ -31,7 +31,9 @@ int main(int argc, char **argv)
     // Chromium refuses to start its sandbox as root.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The browser plugin of this build, as the program finds it beside itself.
+    if (qEnvironmentVariableIsEmpty("TAGLOOM_PLUGIN_DIR"))
+        qputenv("TAGLOOM_PLUGIN_DIR", TAGLOOM_BINARY_DIR);
     QApplication app(argc, argv);
     // TAGLOOM_TEST_CLASS=Name runs one class; the rest of the arguments go to QtTest.
     const QByteArray only = qgetenv("TAGLOOM_TEST_CLASS");

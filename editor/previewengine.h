@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+#include <QtPlugin>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace editor {
+
+// One offline browser: its own off-the-record profile and the views made on it.
+class PreviewBrowser
+{
+public:
+    virtual ~PreviewBrowser() = default;
+
+    // The view on host, made when there is none yet or the last one went with its host.
+    virtual QWidget *ensureView(QWidget *host) = 0;
+    // The current view; nullptr before ensureView and after the view was destroyed.
+    virtual QWidget *view() const = 0;
+    // Shows url in the current view.
+    virtual void load(const QUrl &url) = 0;
+
+    // Requests the browser refused, and the last one of them.
+    virtual int blockedRequestCount() const = 0;
+    virtual QUrl lastBlockedUrl() const = 0;
+};
+
+// What the browser plugin offers. WebEngine lives only in the plugin, so that start-up does not
+// pay for it nor for the OpenGL set-up it brings; the plugin is loaded on the first preview.
+class PreviewEngine
+{
+public:
+    virtual ~PreviewEngine() = default;
+
+    // allowed says which requests may go through (it is called on the browser's IO thread);
+    // defaultEncoding is the web name pages without a charset of their own are read in.
+    virtual std::unique_ptr<PreviewBrowser> createBrowser(std::function<bool(const QUrl &)> allowed,
+                                                          const QString &defaultEncoding) = 0;
+};
+
+} // namespace editor
+
+#define TAGLOOM_PREVIEW_ENGINE_IID "org.tagloom.PreviewEngine/1"
+Q_DECLARE_INTERFACE(editor::PreviewEngine, TAGLOOM_PREVIEW_ENGINE_IID)
