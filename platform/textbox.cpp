@@ -1,6 +1,7 @@
 #include "textbox.h"
 #include "lines.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -115,6 +116,20 @@ void TextBox::onContentsChange(int, int removed, int added)
         m_assignedRevision = -1;
     }
     emit changed();
+}
+
+void TextBox::resizeEvent(QResizeEvent *event)
+{
+    if (lineWrapMode() != QPlainTextEdit::NoWrap) {
+        QPlainTextEdit::resizeEvent(event);
+        return;
+    }
+    // Qt lays the document out again for every new width, making a layout object for each line
+    // as it goes: hundreds of megabytes and a pass over every line for a large file. Without
+    // wrapping no line depends on the width, so only the scroll bars are brought up to date.
+    QAbstractScrollArea::resizeEvent(event);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
 }
 
 bool TextBox::isComposing() const

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -74,6 +75,41 @@ class TextBoxTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Resizing does not lay the document out again; the scroll bars still come out as Qt's
+    // own editor sets them for each size.
+    void scrollBarsFollowAResize()
+    {
+        TextBox box;
+        QPlainTextEdit reference;
+        reference.setLineWrapMode(QPlainTextEdit::NoWrap);
+        reference.setFont(box.font());
+        reference.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        QString text = QString(400, QLatin1Char('x')) + QStringLiteral("\r\n");
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("line %1\r\n").arg(i);
+        for (QPlainTextEdit *edit : {static_cast<QPlainTextEdit *>(&box), &reference}) {
+            edit->resize(300, 200);
+            edit->show();
+            QVERIFY(QTest::qWaitForWindowExposed(edit));
+        }
+        box.setText(text);
+        reference.setPlainText(box.text().replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        for (const QSize size : {QSize(300, 200), QSize(200, 100), QSize(600, 400), QSize(250, 300)}) {
+            box.resize(size);
+            reference.resize(size);
+            QApplication::processEvents();
+            QCOMPARE(box.horizontalScrollBar()->maximum(), reference.horizontalScrollBar()->maximum());
+            QCOMPARE(box.horizontalScrollBar()->pageStep(), reference.horizontalScrollBar()->pageStep());
+            QCOMPARE(box.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+            QCOMPARE(box.verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
+        }
+        // The last line can still be scrolled to and typed in.
+        box.setSelStart(box.textLength());
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        QVERIFY(box.text().endsWith(QStringLiteral("\r\n!")));
+    }
+
     void textUsesCrLf()
     {
         platform::TextBox box;
