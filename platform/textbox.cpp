@@ -23,16 +23,9 @@ namespace {
 // noncharacter, which Unicode keeps for a program's internal use, and given back as U+2029.
 constexpr QChar kParagraphSeparatorStandIn(0xFDD2);
 
-// Text as the document holds it: line ends as '\n', U+2029 as its stand-in.
-QString toDocumentText(const QString &text)
-{
-    QString held = TextBox::normalizeLineEnds(text);
-    if (held.contains(QChar::ParagraphSeparator))
-        held.replace(QChar::ParagraphSeparator, kParagraphSeparatorStandIn);
-    return held;
-}
-
-// The same in place: a line end only ever gets shorter, so a large loaded text needs no copy.
+// Text as the document holds it: line ends as '\n', U+2029 as its stand-in. Made in place (a
+// line end only ever gets shorter), so a large loaded text needs no copy; a text shared with
+// another is copied only when something in it changes.
 void makeDocumentText(QString &text)
 {
     const qsizetype n = text.size();
@@ -57,6 +50,13 @@ void makeDocumentText(QString &text)
         }
     }
     text.truncate(out);
+}
+
+QString toDocumentText(const QString &text)
+{
+    QString held = text;
+    makeDocumentText(held);
+    return held;
 }
 
 // The document's raw characters (block separators are U+2029) as the text model has them.
