@@ -7,6 +7,7 @@
 #include "editor/browse.h"
 #include "editor/preview.h"
 #include "platform/codec.h"
+#include "privatexserver.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -167,41 +168,6 @@ void report(const char *label, const QString &self, const QStringList &args, con
                     median(previewTimes), median(previewRss) / 1024.0);
 }
 
-// An X server of the bench's own for the runs on xcb; display() is empty without Xvfb.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
-            out += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            m_display = QStringLiteral(":%1").arg(number);
-    }
-    ~PrivateXServer()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 } // namespace
 
@@ -247,7 +213,7 @@ int main(int argc, char **argv)
     report("set.ini of binary garbage", self, {}, garbageDir.path(), garbage);
     report("set.ini with a 1 MB line", self, {}, longLineDir.path(), longLine);
 
-    PrivateXServer x;
+    testsupport::PrivateXServer x;
     if (x.display().isEmpty()) {
         std::printf("no Xvfb: no runs on xcb\n");
         return 0;

@@ -2,6 +2,7 @@
 #include "editor/browse.h"
 #include "editor/preview.h"
 #include "fixture.h"
+#include "privatexserver.h"
 #include "testmain.h"
 
 #include <QColor>
@@ -61,43 +62,6 @@ bool hasRedBlock(const QImage &image, int w, int h)
     return near(box.width(), w) && near(box.height(), h) && count >= box.width() * box.height() * 95 / 100;
 }
 
-// A private X server for one child process, when Xvfb is there: the program's own platform, with
-// its OpenGL driver, rather than the offscreen one, which has neither.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24")});
-        if (!m_server.waitForStarted(5000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
-            out += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (ok)
-            m_display = QStringLiteral(":%1").arg(number);
-    }
-    ~PrivateXServer()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    // Empty when no server could be started.
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
 
 } // namespace
 
@@ -117,7 +81,7 @@ class LazyBrowserTest : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAGLOOM_FRESH_PROCESS"), QStringLiteral("1"));
         env.insert(QStringLiteral("TAGLOOM_TEST_CLASS"), QStringLiteral("LazyBrowserTest"));
-        PrivateXServer x;
+        testsupport::PrivateXServer x;
         if (!x.display().isEmpty()) {
             env.insert(QStringLiteral("DISPLAY"), x.display());
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -160,7 +124,7 @@ private slots:
     // The program itself, as a user starts it on an X server: no WebEngine and no GL driver.
     void theProgramStartsWithoutWebEngine()
     {
-        PrivateXServer x;
+        testsupport::PrivateXServer x;
         if (x.display().isEmpty())
             QSKIP("needs Xvfb");
         AppFixture f;
