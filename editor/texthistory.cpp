@@ -1,8 +1,6 @@
 #include "texthistory.h"
 
 #include <QScopedValueRollback>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 #include <utility>
 
@@ -180,25 +178,6 @@ private:
 
 namespace {
 
-// Characters of the document, without the block separator that always ends it.
-qsizetype documentLength(const QTextDocument *doc)
-{
-    return doc->characterCount() - 1;
-}
-
-// The document's own characters (no-break spaces stay), a block separator read as '\n'.
-QString documentRange(QTextDocument *doc, qsizetype pos, qsizetype len)
-{
-    if (len <= 0)
-        return QString();
-    QTextCursor cursor(doc);
-    cursor.setPosition(int(pos));
-    cursor.setPosition(int(pos + len), QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 // Whether the document holds text as it was given: it makes a line end of the two frame marks.
 bool heldAsGiven(QStringView text)
 {
@@ -245,12 +224,11 @@ void clsTextHistoryMng::setTextBox(platform::TextBox *txtTextBox)
     m_box = txtTextBox;
     if (!txtTextBox)
         return;
-    QTextDocument *doc = txtTextBox->document();
-    m_watch = connect(doc, &QTextDocument::contentsChange, this, &clsTextHistoryMng::onContentsChange);
+    m_watch = connect(txtTextBox, &platform::TextBox::plainChange, this, &clsTextHistoryMng::onContentsChange);
     m_synced = documentMatchesShadow();
     const QString held = txtTextBox->assignedText();
     if (!m_synced && m_index == 0 && m_text->size() == 0 && !held.isEmpty()
-        && held.size() == documentLength(doc)) {
+        && held.size() == txtTextBox->plainLength()) {
         // A text loaded before the history began: taken over as it is, not read back. Undo goes
         // past it to the empty start together with the first change after it.
         clsTextHistory loaded;
@@ -282,14 +260,13 @@ bool clsTextHistoryMng::CanRedo() const
 
 bool clsTextHistoryMng::documentMatchesShadow() const
 {
-    QTextDocument *doc = m_box->document();
-    const qsizetype length = documentLength(doc);
+    const qsizetype length = m_box->plainLength();
     if (length != m_text->size())
         return false;
     constexpr qsizetype kPiece = 1 << 16;
     for (qsizetype pos = 0; pos < length; pos += kPiece) {
         const qsizetype len = std::min(kPiece, length - pos);
-        if (documentRange(doc, pos, len) != m_text->mid(pos, len))
+        if (m_box->plainRange(int(pos), int(len)) != m_text->mid(pos, len))
             return false;
     }
     return true;
@@ -302,10 +279,10 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
     // The same rule as the text box's changed(): one state for each change it reports.
     if (charsRemoved == 0 && charsAdded == 0)
         return;
-    QTextDocument *doc = m_box->document();
-    if (sender() != doc)
+    if (sender() != m_box)
         return;
-    const qsizetype newLength = documentLength(doc);
+    platform::TextBox *box = m_box;
+    const qsizetype newLength = box->plainLength();
     clsTextHistory step;
     const platform::TextBox::Edit *edit = m_box->editInProgress();
     const qsizetype oldSize = m_text->size();
@@ -337,7 +314,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
             newEnd = newLength;
         }
         const QString before = m_text->mid(from, oldEnd - from);
-        const QString after = documentRange(doc, from, newEnd - from);
+        const QString after = box->plainRange(int(from), int(newEnd - from));
         if (!consistent && before == after) {
             // A report of an edit already held, such as one made while this history restored.
             m_seenRevision = m_box->editRevision();
@@ -350,7 +327,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
     } else {
         // The document is not the current state's text: the step goes from that text to this one.
         const QString before = m_text->toString();
-        const QString after = documentRange(doc, 0, newLength);
+        const QString after = box->plainRange(0, int(newLength));
         const auto [prefix, suffix] = commonEnds(before, after);
         step.Position = int(prefix);
         step.Removed = before.mid(prefix, before.size() - prefix - suffix);
@@ -430,25 +407,17 @@ void clsTextHistoryMng::Redo()
 void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target)
 {
     const QScopedValueRollback<bool> restoring(m_restoring, true);
-    QTextDocument *doc = m_box->document();
     const QString &from = backwards ? step.Inserted : step.Removed;
     const QString &to = backwards ? step.Removed : step.Inserted;
     // An edit this history did not see (rare: revision moved without a report) is checked in full.
-    if (m_synced && (documentLength(doc) != m_text->size()
+    if (m_synced && (m_box->plainLength() != m_text->size()
                      || (m_box->editRevision() != m_seenRevision && !documentMatchesShadow())))
         m_synced = false;
     m_text->replace(step.Position, from.size(), to);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    if (m_synced) {
-        cursor.setPosition(step.Position);
-        cursor.setPosition(step.Position + int(from.size()), QTextCursor::KeepAnchor);
-        cursor.insertText(to);
-    } else {
-        cursor.select(QTextCursor::Document);
-        cursor.insertText(m_text->toString());
-    }
-    cursor.endEditBlock();
+    if (m_synced)
+        m_box->replacePlain(step.Position, int(from.size()), to);
+    else
+        m_box->replacePlain(0, m_box->plainLength(), m_text->toString());
     m_synced = true;
     if (!m_box)
         return;

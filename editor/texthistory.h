@@ -13,7 +13,7 @@
 class clsTextHistory
 {
 public:
-    int Position = 0;  // document position (a line end counts one) where the states differ
+    int Position = 0;  // plain position (a line end counts one) where the states differ
     QString Removed;   // the older state's text there, line ends as '\n'
     QString Inserted;  // this state's text there
     int SelStart = 1;  // model offsets, CR LF counting two

@@ -134,7 +134,7 @@ void CsvImport::beginInsertion()
     m_tableDone = 0;
     // The table goes after the selection as it was when the import began, whatever was clicked
     // meanwhile; the caret ends after it.
-    m_insertAt = m_editor->toDocumentPosition(m_selStart + m_selLength);
+    m_insertAt = m_editor->toPlainPosition(m_editor->toDocumentPosition(m_selStart + m_selLength));
     m_insertedFrom = m_insertAt;
     m_wasModified = m_editor->document()->isModified();
     m_editor->beginJoinedChange();
@@ -162,12 +162,12 @@ void CsvImport::insertPieces()
                     ++to;
         }
         QTextCursor at(m_editor->document());
-        at.setPosition(m_insertAt);
+        at.setPosition(m_editor->fromPlainPosition(m_insertAt));
         m_editor->setTextCursor(at);
         m_editor->replaceSelection(QStringView(m_table).sliced(m_tableDone, to - m_tableDone).toString());
         if (!m_editor)
             return;
-        m_insertAt = m_editor->textCursor().position();
+        m_insertAt = m_editor->toPlainPosition(m_editor->textCursor().position());
         m_tableDone = to;
     } while (clock.elapsed() < m_sliceMs);
     showProgress(kConvertShare + int(m_tableDone * (100 - kConvertShare) / std::max<qsizetype>(total, 1)));
@@ -217,8 +217,8 @@ void CsvImport::end(bool insert)
                 // Cancelled halfway: what went in comes out, in the same change, so that Undo
                 // has nothing to take back and the document is as it was.
                 QTextCursor put(editor->document());
-                put.setPosition(m_insertedFrom);
-                put.setPosition(m_insertAt, QTextCursor::KeepAnchor);
+                put.setPosition(editor->fromPlainPosition(m_insertedFrom, true));
+                put.setPosition(editor->fromPlainPosition(m_insertAt), QTextCursor::KeepAnchor);
                 editor->setTextCursor(put);
                 editor->replaceSelection(QString());
                 editor->document()->setModified(m_wasModified);

@@ -4,6 +4,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -88,6 +90,62 @@ QString fromDocumentText(const QString &raw)
     return text;
 }
 
+// A line longer than this is shown in rows of about kRow characters: a keystroke lays out one row.
+constexpr qsizetype kLongLine = 8192;
+constexpr qsizetype kRow = 2048;
+// How far back from a row's full length a break looks for the end of a tag or a blank.
+constexpr qsizetype kNiceBreak = 256;
+
+// Marks the character format of a display break, so that it goes wherever its character goes.
+constexpr int kBreakProperty = QTextFormat::UserProperty + 0x7a1;
+
+QTextCharFormat breakFormat()
+{
+    QTextCharFormat format;
+    format.setProperty(kBreakProperty, true);
+    return format;
+}
+
+// Where display breaks go in text (document form) put in after rowBefore characters of a row:
+// offsets in text of the characters each break comes before.
+std::vector<qsizetype> breakPoints(QStringView text, qsizetype rowBefore)
+{
+    std::vector<qsizetype> points;
+    const qsizetype n = text.size();
+    if (rowBefore + n <= kLongLine)
+        return points;
+    for (qsizetype from = 0; from < n;) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0)
+            end = n;
+        qsizetype row = from == 0 ? rowBefore : 0;
+        if (row + (end - from) > kLongLine) {
+            qsizetype at = from;
+            while (row + (end - at) > kRow) {
+                qsizetype cut = std::max(at + (row == 0 ? 1 : 0), at + kRow - row);
+                // After a tag's end or a blank when there is one near, which reads better.
+                for (const QChar nice : {QChar(u'>'), QChar(u' ')}) {
+                    const qsizetype lookFrom = std::max(at + 1, cut - kNiceBreak);
+                    const qsizetype found = text.sliced(lookFrom, cut - lookFrom).lastIndexOf(nice);
+                    if (found >= 0) {
+                        cut = lookFrom + found + 1;
+                        break;
+                    }
+                }
+                if (cut < end && text[cut].isLowSurrogate())
+                    cut = cut - 1 > at ? cut - 1 : cut + 1;
+                if (cut >= end)
+                    break;
+                points.push_back(cut);
+                at = cut;
+                row = 0;
+            }
+        }
+        from = end + 1;
+    }
+    return points;
+}
+
 } // namespace
 
 TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
@@ -105,17 +163,237 @@ TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent)
     connect(document(), &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
 }
 
-void TextBox::onContentsChange(int, int removed, int added)
+void TextBox::onContentsChange(int position, int removed, int added)
 {
     if (removed == 0 && added == 0)
         return;
+    const int oldPlainLength = m_plainLength;
+    updateBreaks(position, removed, added);
+    const QTextDocument *doc = document();
+    m_plainLength = plainLength();
+    // Qt may report a range past the end of the text.
+    const int end = std::min(position + added, doc->characterCount() - 1);
+    const int plainFrom = toPlainPosition(std::min(position, end));
+    const int plainAdded = toPlainPosition(end) - plainFrom;
+    const int plainRemoved = oldPlainLength - m_plainLength + plainAdded;
     // Another edit during a composition: the held selection may no longer be what was selected.
     releaseSelection();
     if (!m_assigning) {
         m_assignedText = QString();
         m_assignedRevision = -1;
     }
+    // Only the rows changed: the text did not.
+    if (plainRemoved == 0 && plainAdded == 0 && oldPlainLength == m_plainLength)
+        return;
+    emit plainChange(plainFrom, std::max(plainRemoved, 0), std::max(plainAdded, 0));
     emit changed();
+}
+
+void TextBox::updateBreaks(int position, int removed, int added)
+{
+    const QTextDocument *doc = document();
+    if (m_breaks.empty() && !m_insertion) {
+        // Only this text box makes breaks; a document without any needs no look.
+        return;
+    }
+    const auto first = std::lower_bound(m_breaks.begin(), m_breaks.end(), position);
+    const auto last = std::lower_bound(first, m_breaks.end(), position + removed);
+    const auto kept = m_breaks.erase(first, last);
+    for (auto it = kept; it != m_breaks.end(); ++it)
+        *it += added - removed;
+    // The breaks in the new range: those this text box put in, and any the range holds besides
+    // (Qt may report more than changed), found by their format.
+    std::vector<int> found;
+    const int end = std::min(position + added, doc->characterCount() - 1);
+    auto look = [&](int from, int to) {
+        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+            if (b.position() - 1 >= from && b.position() - 1 < to && b.charFormat().hasProperty(kBreakProperty))
+                found.push_back(b.position() - 1);
+    };
+    if (m_insertion && m_insertion->from >= position && m_insertion->from + m_insertion->length <= end) {
+        look(position, m_insertion->from);
+        found.insert(found.end(), m_insertion->breaks.begin(), m_insertion->breaks.end());
+        look(m_insertion->from + m_insertion->length, end);
+    } else {
+        look(position, end);
+    }
+    const auto at = std::lower_bound(m_breaks.begin(), m_breaks.end(), position);
+    m_breaks.insert(at, found.begin(), found.end());
+}
+
+bool TextBox::isBreakAt(int position) const
+{
+    return std::binary_search(m_breaks.begin(), m_breaks.end(), position);
+}
+
+int TextBox::breaksBefore(int position) const
+{
+    return int(std::lower_bound(m_breaks.begin(), m_breaks.end(), position) - m_breaks.begin());
+}
+
+bool TextBox::continuesLine(const QTextBlock &block) const
+{
+    return block.isValid() && block.position() > 0 && isBreakAt(block.position() - 1);
+}
+
+int TextBox::plainLength() const
+{
+    return document()->characterCount() - 1 - int(m_breaks.size());
+}
+
+int TextBox::toPlainPosition(int position) const
+{
+    return position - breaksBefore(position);
+}
+
+int TextBox::fromPlainPosition(int plain, bool afterBreaks) const
+{
+    // The plain position a break sits at is its document position less the breaks before it,
+    // which never decreases along the list.
+    qsizetype lo = 0, hi = qsizetype(m_breaks.size());
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        const int sitsAt = m_breaks[size_t(mid)] - int(mid);
+        if (afterBreaks ? sitsAt <= plain : sitsAt < plain)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return plain + int(lo);
+}
+
+QString TextBox::plainRange(int position, int length) const
+{
+    if (length <= 0)
+        return QString();
+    QString text = rawWithoutBreaks(fromPlainPosition(position, true), fromPlainPosition(position + length));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QString TextBox::rawWithoutBreaks(int from, int to) const
+{
+    if (to <= from)
+        return QString();
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QString raw = cursor.selectedText();
+    const auto first = std::lower_bound(m_breaks.begin(), m_breaks.end(), from);
+    const auto last = std::lower_bound(first, m_breaks.end(), to);
+    if (first == last)
+        return raw;
+    QString kept;
+    kept.reserve(raw.size());
+    int at = from;
+    for (auto it = first; it != last; ++it) {
+        kept.append(QStringView(raw).sliced(at - from, *it - at));
+        at = *it + 1;
+    }
+    kept.append(QStringView(raw).sliced(at - from));
+    return kept;
+}
+
+void TextBox::replacePlain(int position, int length, const QString &text)
+{
+    const int plainEnd = plainLength();
+    position = std::clamp(position, 0, plainEnd);
+    length = std::clamp(length, 0, plainEnd - position);
+    QTextCursor cursor(document());
+    cursor.setPosition(fromPlainPosition(position, length > 0));
+    cursor.setPosition(fromPlainPosition(position + length), QTextCursor::KeepAnchor);
+    const Edit edit{position, length, text};
+    const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+    insertWithBreaks(cursor, text);
+}
+
+void TextBox::insertWithBreaks(QTextCursor &cursor, const QString &text)
+{
+    const int from = cursor.selectionStart();
+    const QTextBlock block = document()->findBlock(from);
+    const std::vector<qsizetype> points = breakPoints(text, from - block.position());
+    Insertion insertion;
+    insertion.from = from;
+    insertion.length = int(text.size() + qsizetype(points.size()));
+    const QScopedValueRollback<const Insertion *> inserting(m_insertion, &insertion);
+    const QTextCharFormat plain;
+    cursor.beginEditBlock();
+    if (points.empty()) {
+        cursor.insertText(text, plain);
+    } else {
+        cursor.removeSelectedText();
+        const QTextCharFormat soft = breakFormat();
+        qsizetype at = 0;
+        for (const qsizetype point : points) {
+            if (point > at)
+                cursor.insertText(text.sliced(at, point - at), plain);
+            insertion.breaks.push_back(cursor.position());
+            cursor.insertBlock(cursor.blockFormat(), soft);
+            at = point;
+        }
+        if (at < text.size())
+            cursor.insertText(text.sliced(at), plain);
+    }
+    cursor.endEditBlock();
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_breaks.empty()) {
+        const bool lineEnd = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+                             && !(event->modifiers() & ~Qt::KeypadModifier);
+        if (lineEnd && textCursor().hasSelection() && !isReadOnly()) {
+            // Qt would give the new line end the format at the caret, a break's beside an empty
+            // row; the text box's own insertion gives it none.
+            replaceSelection(QStringLiteral("\r\n"));
+            event->accept();
+            return;
+        }
+        stepOverBreaks(event);
+        typeWithoutBreakFormat();
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextBox::typeWithoutBreakFormat()
+{
+    // Typed text takes the format of the character before it, in an empty row a break's: a typed
+    // line end would then be a break too.
+    if (!m_breaks.empty() && !textCursor().hasSelection() && textCursor().charFormat().hasProperty(kBreakProperty))
+        setCurrentCharFormat(QTextCharFormat());
+}
+
+void TextBox::stepOverBreaks(QKeyEvent *event)
+{
+    using K = QKeySequence;
+    const bool plainBackspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool selects = event->matches(K::SelectPreviousChar) || event->matches(K::SelectNextChar)
+                         || event->matches(K::SelectPreviousWord) || event->matches(K::SelectNextWord);
+    const bool back = plainBackspace || event->matches(K::MoveToPreviousChar) || event->matches(K::SelectPreviousChar)
+                      || event->matches(K::MoveToPreviousWord) || event->matches(K::SelectPreviousWord)
+                      || event->matches(K::DeleteStartOfWord);
+    const bool forward = event->matches(K::Delete) || event->matches(K::MoveToNextChar) || event->matches(K::SelectNextChar)
+                         || event->matches(K::MoveToNextWord) || event->matches(K::SelectNextWord)
+                         || event->matches(K::DeleteEndOfWord);
+    if (!back && !forward)
+        return;
+    QTextCursor c = textCursor();
+    // A selection is deleted or left whole; only a caret, or a selection being extended, moves.
+    if (c.hasSelection() && !selects)
+        return;
+    // Between two rows the caret has two places but the text one: the key goes on to the
+    // character beyond, as it does in a line without breaks.
+    int p = c.position();
+    if (back)
+        while (p > 0 && isBreakAt(p - 1))
+            --p;
+    else
+        while (isBreakAt(p))
+            ++p;
+    if (p == c.position())
+        return;
+    c.setPosition(p, selects ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(c);
 }
 
 void TextBox::resizeEvent(QResizeEvent *event)
@@ -149,6 +427,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
         event->ignore();
         return;
     }
+    typeWithoutBreakFormat();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
         // The committed text is the one change; it replaces what was selected when the
         // composition began, as a typed character does.
@@ -237,7 +516,9 @@ QString TextBox::normalizeLineEnds(const QString &text)
 QString TextBox::text() const
 {
     // The raw text: toPlainText() turns no-break spaces into blanks and U+2028 into line ends.
-    return fromDocumentText(document()->toRawText());
+    if (m_breaks.empty())
+        return fromDocumentText(document()->toRawText());
+    return fromDocumentText(rawWithoutBreaks(0, document()->characterCount() - 1));
 }
 
 void TextBox::setText(const QString &text)
@@ -253,12 +534,10 @@ void TextBox::setText(QString &&text)
         // While the change is reported the selection reads as the one the assignment leaves.
         const QScopedValueRollback<bool> assigning(m_assigning, true);
         QTextCursor cursor(document());
-        cursor.beginEditBlock();
         cursor.select(QTextCursor::Document);
-        const Edit edit{0, cursor.selectionEnd(), m_assignedText};
+        const Edit edit{0, plainLength(), m_assignedText};
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
-        cursor.insertText(m_assignedText);
-        cursor.endEditBlock();
+        insertWithBreaks(cursor, m_assignedText);
     }
     m_assignedRevision = editRevision();
     // The caret goes to the start, as after a Windows text assignment.
@@ -273,13 +552,16 @@ QString TextBox::assignedText() const
 int TextBox::textLength() const
 {
     const QTextDocument *doc = document();
-    return doc->characterCount() - 1 + doc->blockCount() - 1;
+    const int breaks = int(m_breaks.size());
+    return doc->characterCount() - 1 - breaks + doc->blockCount() - 1 - breaks;
 }
 
 int TextBox::toModelOffset(int position) const
 {
     const QTextBlock block = document()->findBlock(position);
-    return position + (block.isValid() ? block.blockNumber() : document()->blockCount() - 1);
+    const int blocksBefore = block.isValid() ? block.blockNumber() : document()->blockCount() - 1;
+    // A break is neither a character nor a line end.
+    return position + blocksBefore - 2 * breaksBefore(position);
 }
 
 int TextBox::toDocumentPosition(int offset) const
@@ -287,18 +569,18 @@ int TextBox::toDocumentPosition(int offset) const
     const QTextDocument *doc = document();
     if (offset <= 0)
         return 0;
+    auto modelStart = [&](const QTextBlock &b) { return b.position() + b.blockNumber() - 2 * breaksBefore(b.position()); };
     // The block whose model start is the last one not after the offset.
     int lo = 0, hi = doc->blockCount() - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        const QTextBlock b = doc->findBlockByNumber(mid);
-        if (b.position() + mid <= offset)
+        if (modelStart(doc->findBlockByNumber(mid)) <= offset)
             lo = mid;
         else
             hi = mid - 1;
     }
     const QTextBlock block = doc->findBlockByNumber(lo);
-    const int inBlock = offset - lo - block.position();
+    const int inBlock = offset - modelStart(block);
     const int blockTextLength = block.length() - 1;
     // An offset between CR and LF, or past the end of the line, stays at the line's end.
     return block.position() + qMin(inBlock, blockTextLength);
@@ -342,7 +624,8 @@ QString TextBox::selText() const
 {
     if (m_assigning)
         return QString();
-    return fromDocumentText(textCursor().selectedText());
+    const QTextCursor c = textCursor();
+    return fromDocumentText(rawWithoutBreaks(c.selectionStart(), c.selectionEnd()));
 }
 
 void TextBox::replaceSelection(const QString &text)
@@ -350,12 +633,11 @@ void TextBox::replaceSelection(const QString &text)
     QTextCursor c = textCursor();
     if (!c.hasSelection() && text.isEmpty())
         return;
-    const Edit edit{c.selectionStart(), c.selectionEnd() - c.selectionStart(), toDocumentText(text)};
+    const int from = toPlainPosition(c.selectionStart());
+    const Edit edit{from, toPlainPosition(c.selectionEnd()) - from, toDocumentText(text)};
     {
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
-        c.beginEditBlock();
-        c.insertText(edit.inserted);
-        c.endEditBlock();
+        insertWithBreaks(c, edit.inserted);
     }
     setTextCursor(c);
     ensureCursorVisible();
@@ -375,7 +657,7 @@ void TextBox::endJoinedChange()
 
 int TextBox::lineCount() const
 {
-    return document()->blockCount();
+    return document()->blockCount() - int(m_breaks.size());
 }
 
 void TextBox::setBackColor(const QColor &color)

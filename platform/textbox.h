@@ -1,13 +1,21 @@
 #pragma once
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <vector>
 
 namespace platform {
 
 // The program's multi-line text box over a QPlainTextEdit (no wrapping).
 // Every offset and length here is in the text model of a Windows edit control:
 // a line end is CR LF and counts as two characters.
+//
+// Qt lays a whole line out again on every change in it, seconds for a line of megabytes (minified
+// HTML). A line that long is therefore shown in rows of a few thousand characters: the document
+// holds a block separator between the rows, a display break, which is not in the text. Three
+// kinds of position follow: document positions (Qt's, breaks and line ends one each), plain
+// positions (the text without breaks, a line end one) and model offsets (CR LF two).
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -25,9 +33,9 @@ public:
     // shares it rather than reading the document back.
     QString assignedText() const;
 
-    // The change this text box is making, while the document reports it: at document position
-    // position, removed characters went and inserted came (line ends as '\n'). nullptr for a
-    // change made past the text box.
+    // The change this text box is making, while it reports it: at plain position position,
+    // removed characters went and inserted came (line ends as '\n'). nullptr for a change made
+    // past the text box.
     struct Edit {
         int position = 0;
         int removed = 0;
@@ -58,6 +66,22 @@ public:
     int toDocumentPosition(int modelOffset) const;
     int toModelOffset(int documentPosition) const;
 
+    // The text without display breaks as the document holds it: a line end is '\n', U+2029 its
+    // stand-in. The undo history keeps and compares this.
+    int plainLength() const;
+    QString plainRange(int position, int length) const;
+    // Replaces length characters at plain position by text (in that form) as one change, without
+    // moving the caret; long lines get display breaks as a text set or pasted does.
+    void replacePlain(int position, int length, const QString &text);
+    int toPlainPosition(int documentPosition) const;
+    // A plain position between two rows of one line is either at the end of the upper row or, with
+    // afterBreaks, at the start of the lower.
+    int fromPlainPosition(int plainPosition, bool afterBreaks = false) const;
+    // Document positions of the display breaks, in order.
+    const std::vector<int> &displayBreaks() const { return m_breaks; }
+    // The block goes on with the line of the block before it.
+    bool continuesLine(const QTextBlock &block) const;
+
     static QString normalizeLineEnds(const QString &text);
 
     // An input method's composition (preedit) is showing; it is not part of the text.
@@ -76,15 +100,29 @@ public:
 signals:
     // Every change of the text, typed or made by a command; never for a composition.
     void changed();
+    // The same change in plain positions: at position, removed characters went and added came.
+    void plainChange(int position, int removed, int added);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void onContentsChange(int position, int removed, int added);
+    void updateBreaks(int position, int removed, int added);
+    // Replaces the cursor's selection by text in the document's form, breaking long lines.
+    void insertWithBreaks(QTextCursor &cursor, const QString &text);
+    bool isBreakAt(int documentPosition) const;
+    // The document's raw characters between two positions (line ends U+2029), without breaks.
+    QString rawWithoutBreaks(int from, int to) const;
+    // Breaks before a document position.
+    int breaksBefore(int documentPosition) const;
+    // Moves the caret past the breaks a key would otherwise stop at, before the key is handled.
+    void stepOverBreaks(QKeyEvent *event);
+    void typeWithoutBreakFormat();
     void holdSelection();
     QTextCursor releaseSelection();
 
@@ -98,6 +136,15 @@ private:
     int m_assignedRevision = -1;
     int m_joinDepth = 0;
     quint64 m_joinSerial = 0;
+    std::vector<int> m_breaks;
+    int m_plainLength = 0;
+    // While this text box inserts a text with breaks: the span it puts in and the breaks in it.
+    struct Insertion {
+        int from = 0;
+        int length = 0;
+        std::vector<int> breaks;
+    };
+    const Insertion *m_insertion = nullptr;
 };
 
 } // namespace platform

@@ -168,24 +168,29 @@ std::optional<Occurrence> findInTextBox(const platform::TextBox &box, const QStr
         return SearchText(box.text()).find(needle, from, exact);
     const QTextDocument *doc = box.document();
     const int position = box.toDocumentPosition(from);
+    // A line shown in several rows is searched whole.
     QTextBlock block = doc->findBlock(position);
-    int inBlock = position - block.position();
+    while (box.continuesLine(block))
+        block = block.previous();
+    int inLine = box.toPlainPosition(position) - box.toPlainPosition(block.position());
     const QString folded = exact ? QString() : foldForComparison(needle);
-    for (; block.isValid(); block = block.next(), inBlock = 0) {
-        const QString line = block.text();
-        if (line.size() - inBlock < (exact ? needle.size() : folded.size()))
+    for (; block.isValid(); inLine = 0) {
+        const int lineStart = block.position();
+        QString line = block.text();
+        for (block = block.next(); box.continuesLine(block); block = block.next())
+            line += block.text();
+        if (line.size() - inLine < (exact ? needle.size() : folded.size()))
             continue;
         std::optional<Occurrence> hit;
         if (exact) {
-            const qsizetype at = line.indexOf(needle, inBlock, Qt::CaseSensitive);
+            const qsizetype at = line.indexOf(needle, inLine, Qt::CaseSensitive);
             if (at >= 0)
                 hit = Occurrence{int(at), int(needle.size())};
         } else {
-            hit = SearchText(line).find(needle, inBlock, false);
+            hit = SearchText(line).find(needle, inLine, false);
         }
         if (hit) {
-            // Model offsets: every line before this one ends in CR LF, two characters.
-            hit->start += block.position() + block.blockNumber();
+            hit->start += box.toModelOffset(lineStart);
             return hit;
         }
     }

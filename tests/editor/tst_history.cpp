@@ -377,7 +377,7 @@ private slots:
         QTest::newRow("select all and type") << 1 << "Z" << 1;
         QTest::newRow("line end at the very end") << 2 << "ab\r\ncd\r\n" << 1;
         QTest::newRow("same text set again") << 3 << "ab\r\ncd" << 1;
-        QTest::newRow("clear, reported as insert and clear") << 4 << QString() << 2;
+        QTest::newRow("clear, reported as insert and clear, is one change") << 4 << QString() << 1;
         QTest::newRow("new text sharing start and end") << 5 << "ab\r\nXcd" << 1;
     }
     void widelyReportedChanges()
