@@ -236,6 +236,11 @@ bool TextBox::continuesLine(const QTextBlock &block) const
     return block.isValid() && block.position() > 0 && isBreakAt(block.position() - 1);
 }
 
+bool TextBox::isBreakFormat(const QTextCharFormat &format)
+{
+    return format.hasProperty(kBreakProperty);
+}
+
 int TextBox::plainLength() const
 {
     return document()->characterCount() - 1 - int(m_breaks.size());

@@ -81,6 +81,8 @@ public:
     const std::vector<int> &displayBreaks() const { return m_breaks; }
     // The block goes on with the line of the block before it.
     bool continuesLine(const QTextBlock &block) const;
+    // A block separator of this character format is a display break.
+    static bool isBreakFormat(const QTextCharFormat &format);
 
     static QString normalizeLineEnds(const QString &text);
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -187,6 +188,37 @@ private slots:
         f.trigger("Open");
         QCOMPARE(m->windowTitle(), f.path("doc.html") + QStringLiteral(" -Tagloom"));
         QCOMPARE(f.fileRequests.size(), 2);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // Minified HTML: a line of 300 KB, which the editor shows in rows, is read and saved whole.
+    void aMinifiedFileComesBackByteForByte()
+    {
+        AppFixture f;
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 300000; ++i)
+            bytes += "<li class=\"i" + QByteArray::number(i) + "\">\x93\xfa\x96\x7b\x8c\xea\xb6\xde</li>";
+        bytes += "\r\n<p>end</p>\r\n";
+        f.writeFile("min.html", bytes);
+        f.start();
+        f.fileAnswers = {f.path("min.html")};
+        f.trigger("Open");
+        platform::TextBox *editor = f.editor();
+        QVERIFY(!editor->displayBreaks().empty());
+        QCOMPARE(editor->lineCount(), 3);
+        QCOMPARE(f.editorText(), platform::fromAnsi(bytes));
+        // A change in the middle of a row and one at a break, both taken back.
+        editor->setSelStart(150000);
+        f.typeText(QStringLiteral("x"));
+        QTextCursor atBreak(editor->document());
+        atBreak.setPosition(editor->displayBreaks().at(5) + 1);
+        editor->setTextCursor(atBreak);
+        f.typeText(QStringLiteral("y"));
+        f.trigger("Undo");
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), platform::fromAnsi(bytes));
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.readFile("min.html"), bytes);
         QVERIFY(f.messages.isEmpty());
     }
 

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -19,13 +20,16 @@ using platform::TextBox;
 
 namespace {
 
-// The document's own characters in the CR LF model, read past the text box.
+// The document's own characters in the CR LF model, read past the text box: a block goes on the
+// line before it where its separator has the format of a display break.
 QString exactText(const TextBox &box)
 {
-    QTextCursor cursor(box.document());
-    cursor.select(QTextCursor::Document);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    QString text;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        if (b.position() > 0 && !TextBox::isBreakFormat(b.charFormat()))
+            text += QLatin1String("\r\n");
+        text += b.text();
+    }
     return text;
 }
 
@@ -104,13 +108,21 @@ QString mismatch(const TextBox &box, const Snapshot &want)
 
 // HTML-like lines up to about the given size. The first line is wider than any line the tests
 // type: when the widest line shrinks, Qt's plain-text layout measures every block again, a cost
-// of the text box that would hide the history's own.
-QString makeDocument(qsizetype size)
+// of the text box that would hide the history's own. With longLines, every twentieth line is
+// minified HTML of tens of thousands of characters, which the text box shows in rows.
+QString makeDocument(qsizetype size, bool longLines = false)
 {
     QString text = size > 0 ? QStringLiteral("<!-- %1 -->\r\n").arg(QString(4000, QLatin1Char('='))) : QString();
     text.reserve(size + 100);
-    for (int line = 0; text.size() < size; ++line)
+    for (int line = 0; text.size() < size; ++line) {
+        if (longLines && line % 20 == 5) {
+            const qsizetype end = text.size() + 9000 + (line * 7919) % 30000;
+            for (int i = 0; text.size() < end; ++i)
+                text += QStringLiteral("<td>日本%1</td>\u00a0\U0001F600").arg(i);
+            text += QStringLiteral("\r\n");
+        }
         text += QStringLiteral("<p class=\"l%1\">行 %1 of the document, some words here</p>\r\n").arg(line);
+    }
     return text;
 }
 
@@ -415,22 +427,28 @@ private slots:
         QTest::addColumn<uint>("seed");
         QTest::addColumn<int>("documentSize");
         QTest::addColumn<int>("edits");
-        QTest::newRow("empty start, seed 1") << 1u << 0 << 300;
-        QTest::newRow("empty start, seed 2") << 2u << 0 << 300;
-        QTest::newRow("20 KB, edits across chunks, seed 3") << 3u << 20000 << 300;
-        QTest::newRow("20 KB, edits across chunks, seed 4") << 4u << 20000 << 300;
-        QTest::newRow("200 KB, seed 5") << 5u << 200000 << 150;
-        QTest::newRow("5 MB, seed 6") << 6u << 5000000 << 40;
+        QTest::addColumn<bool>("longLines");
+        QTest::newRow("empty start, seed 1") << 1u << 0 << 300 << false;
+        QTest::newRow("empty start, seed 2") << 2u << 0 << 300 << false;
+        QTest::newRow("20 KB, edits across chunks, seed 3") << 3u << 20000 << 300 << false;
+        QTest::newRow("20 KB, edits across chunks, seed 4") << 4u << 20000 << 300 << false;
+        QTest::newRow("200 KB, seed 5") << 5u << 200000 << 150 << false;
+        QTest::newRow("5 MB, seed 6") << 6u << 5000000 << 40 << false;
+        // Lines shown in rows, and keys at the breaks between the rows.
+        QTest::newRow("long lines, 200 KB, seed 7") << 7u << 200000 << 400 << true;
+        QTest::newRow("long lines, 200 KB, seed 8") << 8u << 200000 << 400 << true;
+        QTest::newRow("long lines, empty start, seed 9") << 9u << 0 << 400 << true;
     }
     void randomEditsAgainstFullCopies()
     {
         QFETCH(uint, seed);
         QFETCH(int, documentSize);
         QFETCH(int, edits);
+        QFETCH(bool, longLines);
         QRandomGenerator random(seed);
         const bool small = documentSize <= 20000;
         TextBox box;
-        box.setText(makeDocument(documentSize));
+        box.setText(makeDocument(documentSize, longLines));
         NaiveHistory reference(&box, small);
         clsTextHistoryMng history;
         history.setTextBox(&box);
@@ -451,8 +469,15 @@ private slots:
             QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("%1 %2: %3").arg(where).arg(step).arg(problem)));
         };
 
+        // A run of minified HTML without a line end, long enough to be shown in rows.
+        auto longRun = [&] {
+            QString s;
+            for (int n = 8000 + random.bounded(20000); s.size() < n;)
+                s += QString(pieces[random.bounded(int(pieces.size()))]).remove(QLatin1String("\r\n"));
+            return s;
+        };
         for (int step = 0; step < edits; ++step) {
-            const int kind = random.bounded(10);
+            const int kind = random.bounded(longLines ? 13 : 10);
             switch (kind) {
             case 0:
             case 1:
@@ -498,9 +523,38 @@ private slots:
                 box.setText(text);
                 break;
             }
+            case 10:
+            case 11: {
+                // The caret at a break, at the end of the upper row or the start of the lower.
+                const std::vector<int> &breaks = box.displayBreaks();
+                if (breaks.empty())
+                    break;
+                QTextCursor c(box.document());
+                c.setPosition(breaks[size_t(random.bounded(int(breaks.size())))] + random.bounded(2));
+                box.setTextCursor(c);
+                static const std::array keys{Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Left,
+                                             Qt::Key_Right, Qt::Key_X};
+                const Qt::Key key = keys[size_t(random.bounded(int(keys.size())))];
+                const Qt::KeyboardModifiers shift = random.bounded(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+                QTest::keyClick(&box, key, shift);
+                if (key == Qt::Key_Left || key == Qt::Key_Right)
+                    QTest::keyClicks(&box, QStringLiteral("y"));
+                break;
+            }
+            case 12:
+                randomSelection(random.bounded(2) == 0 ? 0 : 30);
+                box.replaceSelection(longRun());
+                break;
             }
             if (QTest::currentTestFailed())
                 return;
+            if (longLines) {
+                // The text box reads its text as the document holds it.
+                const QString text = exactText(box);
+                QVERIFY2(box.text() == text, qPrintable(QStringLiteral("step %1: text differs").arg(step)));
+                QCOMPARE(box.textLength(), int(text.size()));
+                QCOMPARE(box.lineCount(), int(text.count(QLatin1String("\r\n"))) + 1);
+            }
         }
         while (reference.index > 0) {
             check(reference.undo(history, box), "undo all", reference.index);

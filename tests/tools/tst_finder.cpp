@@ -276,6 +276,37 @@ private slots:
             }
     }
 
+    // A line the text box shows in rows is still searched as one line: a text across a break
+    // between two rows is found, at its offset in the text.
+    void findAcrossTheRowsOfALongLine()
+    {
+        platform::TextBox box;
+        QString line;
+        for (int i = 0; line.size() < 30000; ++i)
+            line += QStringLiteral("<td>ｶﾞ%1</td>").arg(i);
+        box.setText(QStringLiteral("top\r\n") + line + QStringLiteral("\r\nend ｶﾞ"));
+        QVERIFY(box.displayBreaks().size() >= 10);
+        const QString model = box.text();
+        const tools::SearchText whole(model);
+        for (const int at : box.displayBreaks()) {
+            const int offset = box.toModelOffset(at);
+            const QString needle = model.mid(offset - 3, 6);
+            for (const bool exact : {false, true})
+                for (const int from : {offset - 40, offset - 3, offset - 2, offset}) {
+                    const auto expected = whole.find(needle, from, exact);
+                    const auto found = tools::findInTextBox(box, needle, from, exact);
+                    QVERIFY(expected.has_value());
+                    QVERIFY2(found.has_value(), qPrintable(needle));
+                    QCOMPARE(found->start, expected->start);
+                    QCOMPARE(found->length, expected->length);
+                }
+        }
+        // And the next line after the long one.
+        const auto last = tools::findInTextBox(box, QStringLiteral("ガ"), int(model.size()) - 4, false);
+        QVERIFY(last.has_value());
+        QCOMPARE(last->start, int(model.size()) - 2);
+    }
+
     void findSelectsTheOccurrencesOwnSpan_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,0 +1,394 @@
+#include "platform/textbox.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
+
+using platform::TextBox;
+
+namespace {
+
+// Minified HTML with Japanese text, a byte kept as a private character (a surrogate pair), an
+// emoji, a no-break space and U+2029: length characters without a line end.
+QString longLine(qsizetype length, int seed = 0)
+{
+    const QString pieces[] = {
+        QStringLiteral("<div class=\"a%1\">"), QStringLiteral("日本語の文章です。"), QStringLiteral("ｶﾀｶﾅ"),
+        QStringLiteral("</div>"), QStringLiteral("\U0010FF81"), QStringLiteral("\U0001F600"),
+        QStringLiteral("a\u00a0b"), QStringLiteral("\u2029"), QStringLiteral("<a href=\"x%1.html\">link</a>"),
+        QStringLiteral("plainwordswithoutanyblankortagforalongstretch"),
+    };
+    QString text;
+    for (int i = seed; text.size() < length; ++i)
+        text += pieces[(i * 7 + i / 3) % std::size(pieces)].arg(i);
+    text.truncate(length);
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.back() = QLatin1Char('z');
+    return text;
+}
+
+// The rows of the document as the text box shows them.
+QStringList rows(const TextBox &box)
+{
+    QStringList out;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+        out << b.text();
+    return out;
+}
+
+// What the text box says is a break agrees with what the document holds, and no break parts a
+// surrogate pair.
+QString breaksProblem(const TextBox &box)
+{
+    int breaks = 0;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        const bool marked = b.position() > 0 && TextBox::isBreakFormat(b.charFormat());
+        if (marked != box.continuesLine(b))
+            return QStringLiteral("block %1: format says break %2, the text box %3")
+                .arg(b.blockNumber())
+                .arg(marked)
+                .arg(box.continuesLine(b));
+        if (marked) {
+            ++breaks;
+            const QString before = b.previous().text();
+            if (!b.text().isEmpty() && b.text().front().isLowSurrogate() && !before.isEmpty()
+                && before.back().isHighSurrogate())
+                return QStringLiteral("block %1 parts a surrogate pair").arg(b.blockNumber());
+        }
+    }
+    if (breaks != int(box.displayBreaks().size()))
+        return QStringLiteral("%1 breaks in the document, %2 known").arg(breaks).arg(box.displayBreaks().size());
+    return QString();
+}
+
+// Puts the caret at a break: at the end of the row above it or at the start of the row below.
+void caretAtBreak(TextBox &box, int breakIndex, bool belowIt)
+{
+    QTextCursor c(box.document());
+    c.setPosition(box.displayBreaks().at(size_t(breakIndex)) + (belowIt ? 1 : 0));
+    box.setTextCursor(c);
+}
+
+} // namespace
+
+class LongLinesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A very long line is shown in rows; the text, its length, its lines and a save read it whole.
+    void aLongLineIsShownInRowsAndReadWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inRows");
+        const QString line = longLine(60000);
+        QTest::newRow("one line of 60,000") << line << true;
+        QTest::newRow("between short lines") << QStringLiteral("<html>\r\n") + line + QStringLiteral("\r\n</html>\r\n")
+                                             << true;
+        QTest::newRow("two long lines and an empty one")
+            << line + QStringLiteral("\r\n\r\n") + longLine(20000, 3) << true;
+        QTest::newRow("8,192 characters stay one row") << longLine(8192) << false;
+        QTest::newRow("8,193 do not") << longLine(8193) << true;
+        QTest::newRow("a long line of blanks and tags only")
+            << QString(30000, QLatin1Char(' ')) + QString(30000, QLatin1Char('>')) << true;
+    }
+    void aLongLineIsShownInRowsAndReadWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inRows);
+        TextBox box;
+        box.setText(text);
+        QCOMPARE(box.text(), text);
+        QCOMPARE(box.textLength(), int(text.size()));
+        QCOMPARE(box.lineCount(), int(text.count(QLatin1String("\r\n"))) + 1);
+        QCOMPARE(box.displayBreaks().empty(), !inRows);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        for (const QString &row : rows(box))
+            QVERIFY2(row.size() <= 8192, qPrintable(QString::number(row.size())));
+        // Read in pieces across the rows as well.
+        box.setSelStart(0);
+        box.setSelLength(box.textLength());
+        QCOMPARE(box.selText(), text);
+    }
+
+    // A row ends after the end of a tag or a blank when there is one near its full length.
+    void rowsEndAtATagOrABlank()
+    {
+        TextBox box;
+        QString text;
+        for (int i = 0; text.size() < 40000; ++i)
+            text += QStringLiteral("<td class=\"c%1\">%1</td>").arg(i);
+        box.setText(text);
+        const QStringList shown = rows(box);
+        QVERIFY(shown.size() > 10);
+        for (int i = 0; i + 1 < shown.size(); ++i)
+            QVERIFY2(shown[i].endsWith(QLatin1Char('>')), qPrintable(shown[i].right(20)));
+    }
+
+    // Offsets, selections and plain positions across every break, both sides of it.
+    void offsetsAcrossRows()
+    {
+        TextBox box;
+        const QString text = QStringLiteral("ab\r\n") + longLine(30000) + QStringLiteral("\r\nxy");
+        box.setText(text);
+        const std::vector<int> breaks = box.displayBreaks();
+        QVERIFY(breaks.size() >= 10);
+        for (const int at : breaks) {
+            const int offset = box.toModelOffset(at);
+            QCOMPARE(box.toModelOffset(at + 1), offset);
+            for (const int start : {offset - 1, offset, offset + 1}) {
+                if (text[start].isLowSurrogate())
+                    continue;
+                box.setSelStart(start);
+                QCOMPARE(box.selStart(), start);
+                box.setSelLength(3);
+                QCOMPARE(box.selLength(), 3);
+                QCOMPARE(box.selText(), text.mid(start, 3));
+            }
+            const int plain = box.toPlainPosition(at);
+            QCOMPARE(box.toPlainPosition(at + 1), plain);
+            QCOMPARE(box.fromPlainPosition(plain), at);
+            QCOMPARE(box.fromPlainPosition(plain, true), at + 1);
+            QCOMPARE(box.plainRange(plain - 2, 4), QString(text.mid(offset - 2, 4)).replace(u'\u2029', u'\ufdd2'));
+        }
+        QCOMPARE(box.plainLength(), int(text.size()) - 2);
+        QCOMPARE(box.selStart(), box.toModelOffset(box.textCursor().selectionStart()));
+    }
+
+    // Keys at a break act on the characters either side of it, from either place of the caret.
+    void keysAtABreak_data()
+    {
+        QTest::addColumn<bool>("belowIt");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("removedBefore");
+        QTest::addColumn<int>("removedAfter");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<int>("caretMoves");
+        for (const bool below : {false, true}) {
+            const char *side = below ? "start of the lower row" : "end of the upper row";
+            auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(name, side))); };
+            row("Backspace") << below << "B" << 1 << 0 << "" << -1;
+            row("Delete") << below << "D" << 0 << 1 << "" << 0;
+            row("typed") << below << "x" << 0 << 0 << "x" << 1;
+            row("Return") << below << "R" << 0 << 0 << "\r\n" << 2;
+            row("Left, typed") << below << "<x" << 0 << 0 << "" << 0;
+            row("Right, typed") << below << ">x" << 0 << 0 << "" << 2;
+            row("Shift+Left, typed") << below << "{x" << 1 << 0 << "x" << 0;
+            row("Shift+Right, typed") << below << "}x" << 0 << 1 << "x" << 1;
+            row("Backspace twice") << below << "BB" << 2 << 0 << "" << -2;
+        }
+    }
+    void keysAtABreak()
+    {
+        QFETCH(bool, belowIt);
+        QFETCH(QString, keys);
+        QFETCH(int, removedBefore);
+        QFETCH(int, removedAfter);
+        QFETCH(QString, inserted);
+        QFETCH(int, caretMoves);
+        TextBox box;
+        // Letters only, so that each key moves one character.
+        QString text;
+        for (int i = 0; text.size() < 20000; ++i)
+            text += QChar(u'a' + i % 26);
+        box.setText(text);
+        QVERIFY(box.displayBreaks().size() >= 3);
+        caretAtBreak(box, 1, belowIt);
+        const int offset = box.selStart();
+        QString expected = text;
+        if (keys.startsWith(QLatin1Char('<')))
+            expected.insert(offset - 1, QLatin1Char('x'));
+        else if (keys.startsWith(QLatin1Char('>')))
+            expected.insert(offset + 1, QLatin1Char('x'));
+        else
+            expected.replace(offset - removedBefore, removedBefore + removedAfter, inserted);
+        for (const QChar k : keys) {
+            switch (k.unicode()) {
+            case 'B': QTest::keyClick(&box, Qt::Key_Backspace); break;
+            case 'D': QTest::keyClick(&box, Qt::Key_Delete); break;
+            case 'R': QTest::keyClick(&box, Qt::Key_Return); break;
+            case '<': QTest::keyClick(&box, Qt::Key_Left); break;
+            case '>': QTest::keyClick(&box, Qt::Key_Right); break;
+            case '{': QTest::keyClick(&box, Qt::Key_Left, Qt::ShiftModifier); break;
+            case '}': QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier); break;
+            default: QTest::keyClicks(&box, QString(k));
+            }
+        }
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.selStart(), offset + caretMoves);
+        QCOMPARE(box.lineCount(), int(expected.count(QLatin1String("\r\n"))) + 1);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A row emptied by deleting its text leaves a caret place whose format is the break's; what is
+    // typed there, a line end included, is text.
+    void typingInAnEmptiedRow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("Return") << "R" << "\r\n";
+        QTest::newRow("letter, Return") << "xR" << "x\r\n";
+        QTest::newRow("Return, letter, Return") << "RxR" << "\r\nx\r\n";
+        QTest::newRow("input method commit, Return") << "IR" << "漢\r\n";
+    }
+    void typingInAnEmptiedRow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, inserted);
+        TextBox box;
+        QString text;
+        for (int i = 0; text.size() < 20000; ++i)
+            text += QChar(u'a' + i % 26);
+        box.setText(text);
+        const QTextBlock second = box.document()->findBlockByNumber(1);
+        const int offset = box.toModelOffset(second.position());
+        const int rowLength = second.length() - 1;
+        QTextCursor c(box.document());
+        c.setPosition(second.position());
+        c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
+        box.setTextCursor(c);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QCOMPARE(box.document()->findBlockByNumber(1).length(), 1);
+        for (const QChar k : keys) {
+            if (k == u'R') {
+                QTest::keyClick(&box, Qt::Key_Return);
+            } else if (k == u'I') {
+                QInputMethodEvent compose(QStringLiteral("かん"), {});
+                QApplication::sendEvent(&box, &compose);
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("漢"));
+                QApplication::sendEvent(&box, &commit);
+            } else {
+                QTest::keyClicks(&box, QString(k));
+            }
+        }
+        const QString expected = QString(text).replace(offset, rowLength, inserted);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.lineCount(), int(expected.count(QLatin1String("\r\n"))) + 1);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Return over a selection that begins in an emptied row is a line end too.
+    void returnOverASelectionFromAnEmptiedRow()
+    {
+        TextBox box;
+        QString text;
+        for (int i = 0; text.size() < 20000; ++i)
+            text += QChar(u'a' + i % 26);
+        box.setText(text);
+        const QTextBlock second = box.document()->findBlockByNumber(1);
+        const int offset = box.toModelOffset(second.position());
+        const int rowLength = second.length() - 1;
+        QTextCursor c(box.document());
+        c.setPosition(second.position());
+        c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
+        box.setTextCursor(c);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        // From the next row's third character back to the empty row: the caret is in the empty row.
+        c = box.textCursor();
+        const int empty = c.position();
+        c.setPosition(empty + 3);
+        c.setPosition(empty, QTextCursor::KeepAnchor);
+        box.setTextCursor(c);
+        const QString selected = box.selText();
+        QCOMPARE(selected.size(), 2);
+        QTest::keyClick(&box, Qt::Key_Return);
+        QString expected = text;
+        expected.remove(offset, rowLength);
+        expected.replace(offset, 2, QStringLiteral("\r\n"));
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.lineCount(), 2);
+    }
+
+    // Pasted and dropped text gets rows as a loaded text does; a copy or a drag carries no break.
+    void pastedAndCopiedText()
+    {
+        MimeBox box;
+        box.setText(QStringLiteral("<p></p>"));
+        box.setSelStart(3);
+        const QString line = longLine(25000, 5);
+        QSignalSpy changes(&box, &TextBox::changed);
+        box.replaceSelection(line);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(box.text(), QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+        QVERIFY(box.displayBreaks().size() >= 10);
+        QCOMPARE(box.selStart(), 3 + int(line.size()));
+
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("\r\n") + line);
+        box.setSelStart(0);
+        box.insertFromMimeData(&dropped);
+        QCOMPARE(box.text(), QStringLiteral("\r\n") + line + QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+
+        box.setSelStart(1000);
+        box.setSelLength(30000);
+        const std::unique_ptr<QMimeData> copied(box.createMimeDataFromSelection());
+        QCOMPARE(copied->text(), box.text().mid(1000, 30000));
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Edits in plain positions, as the undo history makes them, across rows.
+    void replacePlainAcrossRows()
+    {
+        TextBox box;
+        const QString line = longLine(30000, 2);
+        box.setText(line);
+        const int caret = box.selStart();
+        QSignalSpy plain(&box, &TextBox::plainChange);
+        QString expected = QString(line).replace(u'\u2029', u'\ufdd2');
+        const int breakPlain = box.toPlainPosition(box.displayBreaks().at(3));
+        for (const auto &[at, length, with] : {std::tuple{breakPlain, 0, QStringLiteral("X")},
+                                               std::tuple{breakPlain - 5, 10, QStringLiteral("")},
+                                               std::tuple{breakPlain - 3, 3, QStringLiteral("a\nb")},
+                                               std::tuple{0, 20000, QString()},
+                                               std::tuple{100, 0, longLine(20000, 9).replace(u'\u2029', u'\ufdd2')}}) {
+            box.replacePlain(at, length, with);
+            expected.replace(at, length, with);
+            QCOMPARE(box.plainLength(), int(expected.size()));
+            QCOMPARE(box.plainRange(0, box.plainLength()), expected);
+            const QList<QVariant> last = plain.takeLast();
+            QCOMPARE(last.at(0).toInt(), at);
+            QCOMPARE(last.at(1).toInt(), length);
+            QCOMPARE(last.at(2).toInt(), int(with.size()));
+        }
+        QCOMPARE(box.selStart(), caret);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Rows only: deleting a break alone, as a tool past the text box may, is no change of the text.
+    void aBreakAloneIsNoChange()
+    {
+        TextBox box;
+        const QString line = longLine(20000);
+        box.setText(line);
+        QSignalSpy changes(&box, &TextBox::changed);
+        const int breaks = int(box.displayBreaks().size());
+        QTextCursor c(box.document());
+        c.setPosition(box.displayBreaks().front());
+        c.deleteChar();
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(int(box.displayBreaks().size()), breaks - 1);
+        QCOMPARE(box.text(), line);
+    }
+
+private:
+    class MimeBox : public TextBox
+    {
+    public:
+        using TextBox::createMimeDataFromSelection;
+        using TextBox::insertFromMimeData;
+    };
+};
+
+TAGLOOM_TEST(LongLinesTest)
+#include "tst_longlines.moc"
