@@ -11,6 +11,7 @@
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <functional>
 #include <unistd.h>
+
+using bench::waitUntil;
 
 namespace {
 
@@ -46,15 +49,6 @@ void resetPeak()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 QString makeDocument(qsizetype bytes)

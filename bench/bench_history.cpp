@@ -2,6 +2,7 @@
 // 20 MB line in the middle (such a line is skipped). Median of 5 openings each, and peak RSS.
 #include "documents/recently.h"
 #include "platform/seams.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,18 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+using bench::peakRssMb;
 
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+namespace {
 
 void measure(const char *name, const QString &path)
 {

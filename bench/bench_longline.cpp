@@ -6,6 +6,7 @@
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "tools/textsearch.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,12 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+using bench::peakRssMb;
+using bench::stats;
+using bench::Stats;
+using bench::typeKey;
+using bench::waitUntil;
 
 namespace {
 
@@ -40,53 +47,6 @@ QString makeLine()
         text += piece;
     }
     return text;
-}
-
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-struct Stats {
-    double median = 0, p99 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> ms)
-{
-    Stats s;
-    if (ms.empty())
-        return s;
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    s.median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-    s.p99 = ms[size_t(std::ceil(0.99 * double(n))) - 1];
-    s.max = ms.back();
-    return s;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void typeKey(QWidget *target, int key, const QString &text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
 }
 
 void row(const char *name, const Stats &s, const char *target)

@@ -9,6 +9,7 @@
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
+#include "measure.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,6 +30,12 @@
 #include <initializer_list>
 #include <unistd.h>
 #include <vector>
+
+using bench::peakRssMb;
+using bench::stats;
+using bench::Stats;
+using bench::typeKey;
+using bench::waitUntil;
 
 namespace {
 
@@ -85,55 +92,6 @@ double rssMb()
     if (std::sscanf(buffer, "%ld %ld", &size, &resident) != 2)
         return 0;
     return double(resident) * double(page) / (1024.0 * 1024.0);
-}
-
-double peakRssMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-struct Stats {
-    double median = 0, p99 = 0, max = 0;
-};
-
-Stats stats(std::vector<double> ms)
-{
-    Stats s;
-    if (ms.empty())
-        return s;
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    s.median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-    s.p99 = ms[size_t(std::ceil(0.99 * double(n))) - 1];
-    s.max = ms.back();
-    return s;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// One keystroke as the window system delivers it to the focused editor: the shortcut check
-// first, then press and release.
-void typeKey(QWidget *target, int key, const QString &text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
 }
 
 // Whether the editor's text (line ends CR LF) is the pieces one after the other, compared line by
