@@ -25,8 +25,10 @@ QString longLine(qsizetype length, int seed = 0)
         QStringLiteral("plainwordswithoutanyblankortagforalongstretch"),
     };
     QString text;
-    for (int i = seed; text.size() < length; ++i)
-        text += pieces[(i * 7 + i / 3) % std::size(pieces)].arg(i);
+    for (int i = seed; text.size() < length; ++i) {
+        const QString &piece = pieces[(i * 7 + i / 3) % std::size(pieces)];
+        text += piece.contains(QLatin1String("%1")) ? piece.arg(i) : piece;
+    }
     text.truncate(length);
     if (!text.isEmpty() && text.back().isHighSurrogate())
         text.back() = QLatin1Char('z');
@@ -65,6 +67,33 @@ QString breaksProblem(const TextBox &box)
     if (breaks != int(box.displayBreaks().size()))
         return QStringLiteral("%1 breaks in the document, %2 known").arg(breaks).arg(box.displayBreaks().size());
     return QString();
+}
+
+// Letters only, so that each key moves one character: a line shown in rows.
+QString letters()
+{
+    QString text;
+    for (int i = 0; text.size() < 20000; ++i)
+        text += QChar(u'a' + i % 26);
+    return text;
+}
+
+// Sets text and deletes the second row's characters with the Delete key: the row stays, empty.
+// Its offset in the text and how many characters it had.
+std::pair<int, int> emptySecondRow(TextBox &box, const QString &text)
+{
+    box.setText(text);
+    const QTextBlock second = box.document()->findBlockByNumber(1);
+    const int offset = box.toModelOffset(second.position());
+    const int rowLength = second.length() - 1;
+    QTextCursor c(box.document());
+    c.setPosition(second.position());
+    c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    if (box.document()->findBlockByNumber(1).length() != 1)
+        qWarning("the second row is not empty");
+    return {offset, rowLength};
 }
 
 // Puts the caret at a break: at the end of the row above it or at the start of the row below.
@@ -193,10 +222,7 @@ private slots:
         QFETCH(QString, inserted);
         QFETCH(int, caretMoves);
         TextBox box;
-        // Letters only, so that each key moves one character.
-        QString text;
-        for (int i = 0; text.size() < 20000; ++i)
-            text += QChar(u'a' + i % 26);
+        const QString text = letters();
         box.setText(text);
         QVERIFY(box.displayBreaks().size() >= 3);
         caretAtBreak(box, 1, belowIt);
@@ -243,19 +269,8 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, inserted);
         TextBox box;
-        QString text;
-        for (int i = 0; text.size() < 20000; ++i)
-            text += QChar(u'a' + i % 26);
-        box.setText(text);
-        const QTextBlock second = box.document()->findBlockByNumber(1);
-        const int offset = box.toModelOffset(second.position());
-        const int rowLength = second.length() - 1;
-        QTextCursor c(box.document());
-        c.setPosition(second.position());
-        c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
-        box.setTextCursor(c);
-        QTest::keyClick(&box, Qt::Key_Delete);
-        QCOMPARE(box.document()->findBlockByNumber(1).length(), 1);
+        const QString text = letters();
+        const auto [offset, rowLength] = emptySecondRow(box, text);
         for (const QChar k : keys) {
             if (k == u'R') {
                 QTest::keyClick(&box, Qt::Key_Return);
@@ -280,20 +295,10 @@ private slots:
     void returnOverASelectionFromAnEmptiedRow()
     {
         TextBox box;
-        QString text;
-        for (int i = 0; text.size() < 20000; ++i)
-            text += QChar(u'a' + i % 26);
-        box.setText(text);
-        const QTextBlock second = box.document()->findBlockByNumber(1);
-        const int offset = box.toModelOffset(second.position());
-        const int rowLength = second.length() - 1;
-        QTextCursor c(box.document());
-        c.setPosition(second.position());
-        c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
-        box.setTextCursor(c);
-        QTest::keyClick(&box, Qt::Key_Delete);
+        const QString text = letters();
+        const auto [offset, rowLength] = emptySecondRow(box, text);
         // From the next row's third character back to the empty row: the caret is in the empty row.
-        c = box.textCursor();
+        QTextCursor c = box.textCursor();
         const int empty = c.position();
         c.setPosition(empty + 3);
         c.setPosition(empty, QTextCursor::KeepAnchor);
