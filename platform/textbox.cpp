@@ -93,6 +93,8 @@ QString fromDocumentText(const QString &raw)
 // A line longer than this is shown in rows of about kRow characters: a keystroke lays out one row.
 constexpr qsizetype kLongLine = 8192;
 constexpr qsizetype kRow = 2048;
+// A row that edits made longer than this is parted again.
+constexpr qsizetype kLongRow = 2 * kLongLine;
 // How far back from a row's full length a break looks for the end of a tag or a blank.
 constexpr qsizetype kNiceBreak = 256;
 
@@ -173,6 +175,12 @@ void TextBox::onContentsChange(int position, int removed, int added)
     m_plainLength = plainLength();
     // Qt may report a range past the end of the text.
     const int end = std::min(position + added, doc->characterCount() - 1);
+    if (!m_breaks.empty()) {
+        // Positions of an earlier change move with this one; those it removed come to its start.
+        const auto moved = [&](int p) { return p >= position + removed ? p + added - removed : std::min(p, position); };
+        m_changedFrom = m_changedFrom < 0 ? position : std::min(moved(m_changedFrom), position);
+        m_changedTo = m_changedTo < 0 ? end : std::max(moved(m_changedTo), end);
+    }
     const int plainFrom = toPlainPosition(std::min(position, end));
     const int plainAdded = toPlainPosition(end) - plainFrom;
     const int plainRemoved = oldPlainLength - m_plainLength + plainAdded;
@@ -307,9 +315,12 @@ void TextBox::replacePlain(int position, int length, const QString &text)
     QTextCursor cursor(document());
     cursor.setPosition(fromPlainPosition(position, length > 0));
     cursor.setPosition(fromPlainPosition(position + length), QTextCursor::KeepAnchor);
-    const Edit edit{position, length, text};
-    const QScopedValueRollback<const Edit *> making(m_edit, &edit);
-    insertWithBreaks(cursor, text);
+    {
+        const Edit edit{position, length, text};
+        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        insertWithBreaks(cursor, text);
+    }
+    splitLongRows();
 }
 
 void TextBox::insertWithBreaks(QTextCursor &cursor, const QString &text)
@@ -358,6 +369,46 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         typeWithoutBreakFormat();
     }
     QPlainTextEdit::keyPressEvent(event);
+    splitLongRows();
+}
+
+void TextBox::splitLongRows()
+{
+    if (m_changedFrom < 0)
+        return;
+    QTextDocument *doc = document();
+    const int last = doc->characterCount() - 1;
+    const int from = std::clamp(m_changedFrom, 0, last), to = std::clamp(m_changedTo, from, last);
+    m_changedFrom = m_changedTo = -1;
+    std::vector<std::pair<int, std::vector<qsizetype>>> rows;
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+        if (b.length() - 1 > kLongRow)
+            rows.emplace_back(b.position(), breakPoints(b.text(), 0));
+    if (rows.empty())
+        return;
+    const int revision = doc->revision();
+    const QTextCharFormat soft = breakFormat();
+    // From the last row back, so that the positions of the rows before stay as they were.
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const auto &[start, points] = *row;
+        if (points.empty())
+            continue;
+        Insertion insertion;
+        insertion.from = start + int(points.front());
+        insertion.length = int(points.back() - points.front()) + int(points.size());
+        QTextCursor cursor(doc);
+        cursor.beginEditBlock();
+        for (size_t i = 0; i < points.size(); ++i) {
+            const int at = start + int(points[i]) + int(i);
+            insertion.breaks.push_back(at);
+            cursor.setPosition(at);
+            cursor.insertBlock(cursor.blockFormat(), soft);
+        }
+        const QScopedValueRollback<const Insertion *> inserting(m_insertion, &insertion);
+        cursor.endEditBlock();
+    }
+    m_changedFrom = m_changedTo = -1;
+    m_quietRevisions += doc->revision() - revision;
 }
 
 void TextBox::typeWithoutBreakFormat()
@@ -423,7 +474,7 @@ bool TextBox::isComposing() const
 
 int TextBox::editRevision() const
 {
-    return document()->revision() - m_compositionRevisions;
+    return document()->revision() - m_quietRevisions;
 }
 
 void TextBox::inputMethodEvent(QInputMethodEvent *event)
@@ -440,6 +491,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
         if (held.hasSelection())
             setTextCursor(held);
         QPlainTextEdit::inputMethodEvent(event);
+        splitLongRows();
         return;
     }
     // Qt deletes the selection as a composition begins; here it stays until the commit.
@@ -455,7 +507,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent *event)
         QPlainTextEdit::inputMethodEvent(event);
         doc->setModified(wasModified);
     }
-    m_compositionRevisions += doc->revision() - revision;
+    m_quietRevisions += doc->revision() - revision;
     if (!isComposing()) {
         // Cancelled: the selection is back.
         const QTextCursor held = releaseSelection();
@@ -644,6 +696,7 @@ void TextBox::replaceSelection(const QString &text)
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         insertWithBreaks(c, edit.inserted);
     }
+    splitLongRows();
     setTextCursor(c);
     ensureCursorVisible();
 }

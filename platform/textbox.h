@@ -125,12 +125,16 @@ private:
     // Moves the caret past the breaks a key would otherwise stop at, before the key is handled.
     void stepOverBreaks(QKeyEvent *event);
     void typeWithoutBreakFormat();
+    // Shows a row that edits made far longer than a row in rows again: where text was deleted
+    // across breaks, two rows became one.
+    void splitLongRows();
     void holdSelection();
     QTextCursor releaseSelection();
 
     // The selection a composition began over: it stays in the text until the commit replaces it.
     QTextCursor m_heldSelection;
-    int m_compositionRevisions = 0;
+    // Revisions that did not change the text: a composition's steps, rows split.
+    int m_quietRevisions = 0;
     // A whole-text assignment is being made: its change leaves the caret at the start.
     bool m_assigning = false;
     QString m_assignedText;
@@ -147,6 +151,9 @@ private:
         std::vector<int> breaks;
     };
     const Insertion *m_insertion = nullptr;
+    // Document range of the text changed since the rows were last looked at; -1 for none.
+    int m_changedFrom = -1;
+    int m_changedTo = -1;
 };
 
 } // namespace platform

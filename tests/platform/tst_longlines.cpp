@@ -313,6 +313,37 @@ private slots:
         QCOMPARE(box.lineCount(), 2);
     }
 
+    // Deleting across breaks joins rows; a row that grows far past a row's length is parted again,
+    // so that a keystroke in it stays cheap.
+    void rowsJoinedByDeletionsArePartedAgain()
+    {
+        TextBox box;
+        QString text;
+        for (int i = 0; text.size() < 60000; ++i)
+            text += QChar(u'a' + i % 26);
+        box.setText(text);
+        QString expected = text;
+        int longest = 0;
+        for (int round = 0; round < 25; ++round) {
+            // Two characters either side of the first break, selected with the keys and deleted.
+            caretAtBreak(box, 0, false);
+            const int offset = box.selStart();
+            QTest::keyClick(&box, Qt::Key_Left);
+            QTest::keyClick(&box, Qt::Key_Left);
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(&box, Qt::Key_Delete);
+            expected.remove(offset - 2, 4);
+            QCOMPARE(box.text(), expected);
+            for (const QString &row : rows(box))
+                longest = std::max(longest, int(row.size()));
+        }
+        QVERIFY2(longest <= 2 * 8192, qPrintable(QString::number(longest)));
+        QCOMPARE(box.lineCount(), 1);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
     // Pasted and dropped text gets rows as a loaded text does; a copy or a drag carries no break.
     void pastedAndCopiedText()
     {
