@@ -104,12 +104,8 @@ int tableChild(int cells, const QString &document, const char *label)
 
 int csvChild(const QString &csv)
 {
-    platform::Seams seams = platform::seams();
+    platform::Seams seams = bench::messagesToStderr();
     seams.fileDialog = [csv](QWidget *, const platform::FileDialogRequest &) { return csv; };
-    seams.messageBox = [](QWidget *, const platform::MessageRequest &r) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(r.text));
-        return platform::MsgResult::Ok;
-    };
     const platform::SeamsGuard guard(seams);
     Main frame;
     startFrame(frame, QString());

@@ -61,12 +61,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     platform::reloadAnsiCodec();
-    platform::Seams seams;
-    seams.messageBox = [](QWidget *, const platform::MessageRequest &r) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(r.text));
-        return platform::MsgResult::Ok;
-    };
-    const platform::SeamsGuard quietMessages(seams);
+    const platform::SeamsGuard quietMessages(bench::messagesToStderr());
 
     QTemporaryDir dir;
     const QString line = makeLine();

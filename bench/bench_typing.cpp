@@ -133,12 +133,7 @@ int runChild(int argc, char **argv)
     QApplication app(argc, argv);
     platform::reloadAnsiCodec();
     // A message box would wait for a click nobody makes.
-    platform::Seams seams;
-    seams.messageBox = [](QWidget *, const platform::MessageRequest &r) {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(r.text));
-        return platform::MsgResult::Ok;
-    };
-    const platform::SeamsGuard quietMessages(seams);
+    const platform::SeamsGuard quietMessages(bench::messagesToStderr());
     const QString path = QString::fromLocal8Bit(argv[2]);
     const QString label = QString::fromLocal8Bit(argv[3]);
     QFile file(path);

@@ -1,5 +1,7 @@
 #pragma once
 // What the benchmarks measure with: peak memory, medians, waiting for the event loop, keys.
+#include "platform/seams.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -62,6 +65,17 @@ inline void typeKey(QWidget *target, int key, const QString &text)
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &release);
+}
+
+// The dialog seams with message boxes answered at once and written to stderr: a benchmark has
+// nobody to click them.
+inline platform::Seams messagesToStderr(platform::Seams seams = platform::seams())
+{
+    seams.messageBox = [](QWidget *, const platform::MessageRequest &r) {
+        std::fprintf(stderr, "message box: %s\n", qPrintable(r.text));
+        return platform::MsgResult::Ok;
+    };
+    return seams;
 }
 
 } // namespace bench
