@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 using testsupport::AppFixture;
@@ -425,6 +426,31 @@ private slots:
         finder->Text2->setText(QStringLiteral("xyz"));
         f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
         QCOMPARE(f->editorText(), QStringLiteral("!one xyz two xyz three xyz"));
+        f->trigger("Undo");
+        QCOMPARE(f->editorText(), before);
+    }
+
+    // Replace All in minified HTML: the line, shown in rows, comes out whole and in rows again,
+    // and one Undo gives the old line back.
+    void replaceAllInALineShownInRows()
+    {
+        QString line;
+        for (int i = 0; line.size() < 200000; ++i)
+            line += QStringLiteral("<td>ｶﾞ%1</td>").arg(i);
+        f->setEditor(line, 0, 0);
+        f->typeText(QStringLiteral("!"));
+        const QString before = f->editorText();
+        Finder *finder = openFinder(*f);
+        finder->Text1->setText(QStringLiteral("<td>"));
+        finder->Text2->setText(QStringLiteral("<TD class=\"wide\">"));
+        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        const QString after = QString(before).replace(QStringLiteral("<td>"), QStringLiteral("<TD class=\"wide\">"));
+        QCOMPARE(f->editorText(), after);
+        platform::TextBox *editor = f->editor();
+        QCOMPARE(editor->lineCount(), 1);
+        QVERIFY(editor->displayBreaks().size() > 100);
+        for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
+            QVERIFY(b.length() <= 8193);
         f->trigger("Undo");
         QCOMPARE(f->editorText(), before);
     }
