@@ -351,6 +351,12 @@ void TextBox::insertWithBreaks(QTextCursor &cursor, const QString &text)
             cursor.insertText(text.sliced(at), plain);
     }
     cursor.endEditBlock();
+    // What went in is in rows already; only the rows at its two ends may have grown long.
+    m_changedFrom = m_changedTo = -1;
+    if (!m_breaks.empty()) {
+        splitRowsBetween(cursor.position(), cursor.position());
+        splitRowsBetween(from, from);
+    }
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)
@@ -376,10 +382,17 @@ void TextBox::splitLongRows()
 {
     if (m_changedFrom < 0)
         return;
+    const int from = m_changedFrom, to = m_changedTo;
+    m_changedFrom = m_changedTo = -1;
+    splitRowsBetween(from, to);
+}
+
+void TextBox::splitRowsBetween(int from, int to)
+{
     QTextDocument *doc = document();
     const int last = doc->characterCount() - 1;
-    const int from = std::clamp(m_changedFrom, 0, last), to = std::clamp(m_changedTo, from, last);
-    m_changedFrom = m_changedTo = -1;
+    from = std::clamp(from, 0, last);
+    to = std::clamp(to, from, last);
     std::vector<std::pair<int, std::vector<qsizetype>>> rows;
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
         if (b.length() - 1 > kLongRow)

@@ -128,6 +128,7 @@ private:
     // Shows a row that edits made far longer than a row in rows again: where text was deleted
     // across breaks, two rows became one.
     void splitLongRows();
+    void splitRowsBetween(int from, int to);
     void holdSelection();
     QTextCursor releaseSelection();
 

@@ -126,6 +126,9 @@ private slots:
                                  << kStart + "<TR>\r\n<TD>a</TD><TD>b</TD></TR>\r\n<TR>\r\n<TD>c</TD></TR>\r\n" + kEnd;
         QTest::newRow("CP932") << QByteArray("\x93\xfa\x96\x7b,\x8c\xea\r\n")
                                << kStart + "<TR>\r\n<TD>日本</TD><TD>語</TD></TR>\r\n" + kEnd;
+        QTest::newRow("a field of 30,000 characters, shown in rows")
+            << QByteArray(30000, 'x') + ",b\r\n"
+            << kStart + "<TR>\r\n<TD>" + QString(30000, QLatin1Char('x')) + "</TD><TD>b</TD></TR>\r\n" + kEnd;
         QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC,\xE8\xAA\x9E\r\n")
                                     << kStart + "<TR>\r\n<TD>日本</TD><TD>語</TD></TR>\r\n" + kEnd;
     }
@@ -316,6 +319,35 @@ private slots:
         QTest::qWait(20);
         if (editor)
             QCOMPARE(editor->text(), QString());
+    }
+
+    // Lines of minified HTML in the CSV file: the table goes in a piece at a time, shown in rows,
+    // and closing the frame halfway takes every piece out again.
+    void longLinesTakenOutWhenClosedHalfway()
+    {
+        AppFixture f;
+        f.start();
+        QByteArray bytes;
+        for (int line = 0; line < 20; ++line)
+            bytes += QByteArray(20000, char('a' + line)) + "," + QByteArray::number(line) + "\r\n";
+        const QString csv = testsupport::writeBytes(f.path(QStringLiteral("long.csv")), bytes);
+        f.setEditor(QStringLiteral("<p>before</p>"), 3, 0);
+        f.editor()->document()->setModified(false);
+        QPointer<platform::TextBox> editor = f.editor();
+        generators::CsvImport *import = importOf(f);
+        QVERIFY(import);
+        import->setSliceBytes(7000);
+        import->setSliceMilliseconds(0);
+        f.fileAnswers.push_back(csv);
+        f.trigger("ReadCSV");
+        QTRY_VERIFY(import->isInserting() && editor->textLength() > 100000);
+        QVERIFY(!editor->displayBreaks().empty());
+        QVERIFY(f.closeMain());
+        QVERIFY(f.messages.isEmpty());
+        if (editor) {
+            QCOMPARE(editor->text(), QStringLiteral("<p>before</p>"));
+            QVERIFY(!editor->document()->isModified());
+        }
     }
 
     void documentWindowClosedDuringImport()
