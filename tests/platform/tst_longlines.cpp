@@ -339,21 +339,34 @@ private slots:
                 longest = std::max(longest, int(row.size()));
         }
         QVERIFY2(longest <= 2 * 8192, qPrintable(QString::number(longest)));
-        // A paste short enough to go in whole, into the longest row: that row is parted too.
-        QTextBlock widest = box.document()->begin();
-        for (QTextBlock b = widest; b.isValid(); b = b.next())
-            if (b.length() > widest.length())
-                widest = b;
-        QTextCursor c(box.document());
-        c.setPosition(widest.position() + 10);
-        box.setTextCursor(c);
-        const int offset = box.selStart();
-        box.replaceSelection(QString(7000, QLatin1Char('P')));
-        expected.insert(offset, QString(7000, QLatin1Char('P')));
+        QCOMPARE(box.lineCount(), 1);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A paste short enough to go in whole, into a row that joins made long: that row is parted
+    // when it grows past the limit.
+    void aPasteIntoAJoinedRowPartsIt()
+    {
+        TextBox box;
+        QString expected = letters();
+        box.setText(expected);
+        for (int round = 0; round < 4; ++round) {
+            caretAtBreak(box, 0, false);
+            const int offset = box.selStart();
+            QTest::keyClick(&box, Qt::Key_Left);
+            QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(&box, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(&box, Qt::Key_Delete);
+            expected.remove(offset - 1, 2);
+        }
+        QVERIFY(box.document()->firstBlock().length() > 9000);
+        box.setSelStart(10);
+        box.replaceSelection(QString(8000, QLatin1Char('P')));
+        expected.insert(10, QString(8000, QLatin1Char('P')));
         QCOMPARE(box.text(), expected);
         for (const QString &row : rows(box))
             QVERIFY2(row.size() <= 2 * 8192, qPrintable(QString::number(row.size())));
-        QCOMPARE(box.lineCount(), 1);
         const QString problem = breaksProblem(box);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
