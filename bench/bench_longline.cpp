@@ -20,11 +20,8 @@
 #include <functional>
 #include <vector>
 
-using bench::peakRssMb;
-using bench::stats;
-using bench::Stats;
-using bench::typeKey;
-using bench::waitUntil;
+// The measuring helpers of every benchmark.
+using namespace bench;
 
 namespace {
 
