@@ -47,7 +47,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
 #include <utility>
@@ -257,11 +256,11 @@ void Main::windowCreated(const QString &name, QWidget *)
     if (name == kBrowse) {
         setDocumentActionsEnabled(true);
         if (platform::TextBox *e = editor())
-            writeLineCount(e->lineCount(), e->document()->isEmpty());
+            writeLineCount(e->lineCount(), e->isEmpty());
     }
     if (name == kTool)
         if (platform::TextBox *e = editor())
-            writeLineCount(e->lineCount(), e->document()->isEmpty());
+            writeLineCount(e->lineCount(), e->isEmpty());
     // A window created anew after start-up runs its load step; start-up runs them in its own order.
     if (!m_started)
         return;

@@ -5,6 +5,7 @@
 #include "documents/tl.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,11 +62,11 @@ Run run(const QString &path, const QByteArray &bytes)
     r.undecoded = report.undecodedBytes;
 
     // Into the marked line nearest the middle (for the clean document, the same line).
-    const QTextBlock middle = editor.document()->findBlockByNumber(editor.document()->blockCount() / 2 / 11 * 11 + 5);
+    const QTextBlock middle = testsupport::doc(editor)->findBlockByNumber(testsupport::doc(editor)->blockCount() / 2 / 11 * 11 + 5);
     QTextCursor cursor(middle);
     cursor.movePosition(QTextCursor::EndOfBlock);
-    editor.setTextCursor(cursor);
-    editor.ensureCursorVisible();
+    testsupport::view(editor)->setTextCursor(cursor);
+    testsupport::view(editor)->ensureCursorVisible();
     QCoreApplication::processEvents();
     std::vector<double> ms;
     for (int i = 0; i < kKeystrokes; ++i) {
@@ -80,7 +81,7 @@ Run run(const QString &path, const QByteArray &bytes)
     std::sort(ms.begin(), ms.end());
     r.medianKeyMs = ms[ms.size() / 2];
     r.maxKeyMs = ms.back();
-    r.ok = editor.textCursor().block().text().endsWith(QString(kKeystrokes, u'a'));
+    r.ok = testsupport::view(editor)->textCursor().block().text().endsWith(QString(kKeystrokes, u'a'));
     return r;
 }
 

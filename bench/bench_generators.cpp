@@ -12,6 +12,7 @@
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "measure.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ int csvChild(const QString &csv)
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     const double peak = statusMb("VmHWM:");
     ticker.stop();
-    const bool ok = editor->document()->blockCount() == 100000 * 2 + 2;
+    const bool ok = testsupport::doc(*editor)->blockCount() == 100000 * 2 + 2;
     std::printf("  CSV 10 MB, 100,000 lines x 10 fields  %9.1f ms   peak RSS +%7.1f MB (%.1f MB before)\n", ms,
                 peak - rssBefore, rssBefore);
     std::printf("    dialog and reading the file (inside the menu command)  %7.1f ms\n", startMs);

@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
+#include "textboxprobe.h"
 #include "tools/textsearch.h"
 #include "measure.h"
 
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     std::printf("\n== one line of %.2f MB CP932 (%lld characters), shown in %d rows\n", double(kBytes) / 1e6,
-                static_cast<long long>(line.size()), editor->document()->blockCount());
+                static_cast<long long>(line.size()), testsupport::doc(*editor)->blockCount());
     std::printf("  Load %.0f ms; Load + show until the frame is active %.0f ms   target < 2000 ms\n", loadMs, shownMs);
     std::printf("  %-28s %12s %12s %12s   %s\n", "per step", "median", "p99", "max", "target");
 

@@ -5,6 +5,7 @@
 #include "documents/document.h"
 #include "documents/recovery.h"
 #include "platform/textbox.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ int main(int argc, char **argv)
         return 1;
     }
     editor.setText(text);
-    editor.document()->setModified(true);
+    editor.setModified(true);
     journal.writeNow();
 
     constexpr int kRuns = 7;

@@ -10,6 +10,7 @@
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "measure.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ bool editorTextIs(const platform::TextBox *editor, std::initializer_list<QString
         }
         return true;
     };
-    for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
         if (!match(b.text()) || (b.next().isValid() && !match(u"\r\n")))
             return false;
     while (part < rest.size() && rest[part].isEmpty())
@@ -159,8 +160,8 @@ int runChild(int argc, char **argv)
 
     // The generated text is the reference throughout, so that the run allocates no copies.
     const bool loadedOk = editorTextIs(editor, {generated});
-    const QTextBlock middle = editor->document()->findBlockByNumber(editor->document()->blockCount() / 2);
-    const int caret = editor->toModelOffset(middle.position() + (middle.length() - 1) / 2);
+    const QTextBlock middle = testsupport::doc(*editor)->findBlockByNumber(testsupport::doc(*editor)->blockCount() / 2);
+    const int caret = testsupport::toModelOffset(*editor, middle.position() + (middle.length() - 1) / 2);
     editor->setSelStart(caret);
     editor->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
@@ -240,7 +241,7 @@ int runChild(int argc, char **argv)
     };
     const double fileMb = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     std::printf("\n== %s document: %.2f MB CP932, %d lines; caret in the middle of line %d\n", qPrintable(label),
-                fileMb, editor->document()->blockCount(), middle.blockNumber() + 1);
+                fileMb, testsupport::doc(*editor)->blockCount(), middle.blockNumber() + 1);
     std::printf("  start-up (Load + show until the frame is active)   %8.1f ms\n", startMs);
     std::printf("  x + Backspace first (the history takes in the loaded text; untimed below): "
                 "x %.1f ms, RSS %+.1f MB\n",
@@ -287,8 +288,8 @@ int runHistoryChild(int argc, char **argv)
     box.setText(generated);
     clsTextHistoryMng history;
     history.setTextBox(&box);
-    const QTextBlock middle = box.document()->findBlockByNumber(box.document()->blockCount() / 2);
-    const int caret = box.toModelOffset(middle.position() + (middle.length() - 1) / 2);
+    const QTextBlock middle = testsupport::doc(box)->findBlockByNumber(testsupport::doc(box)->blockCount() / 2);
+    const int caret = testsupport::toModelOffset(box, middle.position() + (middle.length() - 1) / 2);
     box.setSelStart(caret);
     // The first step takes in the whole loaded text; paid here, untimed.
     typeKey(&box, Qt::Key_X, QStringLiteral("x"));

@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 
@@ -28,14 +27,78 @@ QString lockPathOf(const QString &file)
     return file + QStringLiteral(".lock");
 }
 
-// One line of magic, one line of JSON about the document, then the text in UTF-8 exactly.
+// The text in UTF-8, every UTF-16 unit kept: a surrogate without its partner (the literal of a
+// character U+10FF00-U+10FFFF, say) is written in the three-byte form UTF-8 would give its code,
+// which valid UTF-8 never holds. Any other text is plain UTF-8, as journals always were.
+void appendJournalText(QByteArray &bytes, QStringView text)
+{
+    const qsizetype n = text.size();
+    bytes.reserve(bytes.size() + n * 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        if (c < 0x80) {
+            bytes += char(c);
+        } else if (c < 0x800) {
+            bytes += char(0xC0 | c >> 6);
+            bytes += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += char(0xE0 | c >> 12);
+            bytes += char(0x80 | (c >> 6 & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        } else {
+            bytes += char(0xF0 | c >> 18);
+            bytes += char(0x80 | (c >> 12 & 0x3F));
+            bytes += char(0x80 | (c >> 6 & 0x3F));
+            bytes += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+// Reads what appendJournalText wrote, and any journal in plain UTF-8. A damaged byte reads as
+// U+FFFD.
+QString journalText(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto cont = [&](qsizetype at) { return at < n && (p[at] & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < n;) {
+        const unsigned b = p[i];
+        if (b < 0x80) {
+            text += QChar(char16_t(b));
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF && cont(i + 1)) {
+            text += QChar(char16_t((b & 0x1F) << 6 | (p[i + 1] & 0x3F)));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF && cont(i + 1) && cont(i + 2) && (b != 0xE0 || p[i + 1] >= 0xA0)) {
+            text += QChar(char16_t((b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F)));
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)
+                   && (b != 0xF0 || p[i + 1] >= 0x90) && (b != 0xF4 || p[i + 1] <= 0x8F)) {
+            const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12
+                               | char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            text += QChar(QChar::highSurrogate(c));
+            text += QChar(QChar::lowSurrogate(c));
+            i += 4;
+        } else {
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+        }
+    }
+    return text;
+}
+
+// One line of magic, one line of JSON about the document, then the text, unit for unit.
 QByteArray serialise(const QString &documentPath, const QDateTime &when, const QString &text)
 {
     QJsonObject head;
     head.insert(QStringLiteral("path"), documentPath);
     head.insert(QStringLiteral("time"), when.toString(Qt::ISODateWithMs));
     QByteArray bytes = kMagic + '\n' + QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n';
-    bytes += text.toUtf8();
+    appendJournalText(bytes, text);
     return bytes;
 }
 
@@ -53,7 +116,7 @@ bool parse(const QByteArray &bytes, RecoveredText *out)
         return false;
     out->documentPath = head.object().value(QStringLiteral("path")).toString();
     out->written = QDateTime::fromString(head.object().value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
-    out->text = QString::fromUtf8(bytes.constData() + second + 1, bytes.size() - second - 1);
+    out->text = journalText(QByteArrayView(bytes).sliced(second + 1));
     return true;
 }
 
@@ -104,15 +167,15 @@ void RecoveryJournal::finish()
 void RecoveryJournal::watch(platform::TextBox *editor)
 {
     if (m_editor)
-        disconnect(m_editor->document(), nullptr, this, nullptr);
+        disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     // A new editor holds a new document: what was kept for the old one was discarded with it.
     m_timer->stop();
     removeCopy();
     if (!editor)
         return;
-    connect(editor->document(), &QTextDocument::contentsChanged, this, &RecoveryJournal::onChanged);
-    connect(editor->document(), &QTextDocument::modificationChanged, this, &RecoveryJournal::onModificationChanged);
+    connect(editor, &platform::TextBox::changed, this, &RecoveryJournal::onChanged);
+    connect(editor, &platform::TextBox::modificationChanged, this, &RecoveryJournal::onModificationChanged);
     connect(editor, &QObject::destroyed, this, [this] {
         m_timer->stop();
         removeCopy();
@@ -121,7 +184,7 @@ void RecoveryJournal::watch(platform::TextBox *editor)
 
 void RecoveryJournal::onChanged()
 {
-    if (!m_started || !m_editor || !m_editor->document()->isModified())
+    if (!m_started || !m_editor || !m_editor->isModified())
         return;
     if (!m_timer->isActive())
         m_pendingSince.start();
@@ -144,7 +207,7 @@ void RecoveryJournal::writeNow()
     m_timer->stop();
     if (!m_started || !m_editor)
         return;
-    if (!m_editor->document()->isModified()) {
+    if (!m_editor->isModified()) {
         removeCopy();
         return;
     }
@@ -215,7 +278,7 @@ bool offerRecovery(Document &document, QWidget *parent, const QString &folder)
         document.setPath(r.documentPath);
         document.setCaption(r.documentPath.isEmpty() ? document.product() : document.titledCaption());
         // Nothing is written: the text is a change the user has not saved yet.
-        editor->document()->setModified(true);
+        editor->setModified(true);
         RecoveryJournal::discard(r);
         restored = true;
     }

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "platform/bytemarks.h"
 #include "platform/codec.h"
 #include "platform/readfile.h"
 #include "platform/textbox.h"
 
-#include <QTextDocument>
 
 namespace TL {
 namespace {
@@ -60,11 +58,11 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platf
     bytes = QByteArray();
     // Marking costs a pass over the text, so a clean text goes in unmarked.
     if (markers == 0)
-        platform::clearUndecodedByteMarks(editor);
+        editor->clearUndecodedByteMarks();
     editor->setText(std::move(text));
     if (markers > 0)
-        platform::markUndecodedBytes(editor);
-    editor->document()->setModified(false);
+        editor->markUndecodedBytes();
+    editor->setModified(false);
     if (report)
         *report = decoded;
     return 0;
@@ -72,13 +70,13 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platf
 
 int CheckFlag(const platform::TextBox *editor)
 {
-    return editor && editor->document()->isModified() ? 1 : 0;
+    return editor && editor->isModified() ? 1 : 0;
 }
 
 int SendFalseFlag(platform::TextBox *editor)
 {
     if (editor)
-        editor->document()->setModified(false);
+        editor->setModified(false);
     return 0;
 }
 

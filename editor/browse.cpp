@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
@@ -31,7 +30,7 @@ Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(
 
     Text1 = new platform::TextBox(editPage);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->installEventFilter(this);
+    Text1->addKeyWatcher(this);
     connect(Text1, &platform::TextBox::changed, this, &Browse::onTextChanged);
 
     WebBrowser1 = new QWidget(browserPage);
@@ -199,7 +198,7 @@ bool Browse::handleKeyPress(QKeyEvent *e)
 
 void Browse::onTextChanged()
 {
-    emit lineCountChanged(Text1->lineCount(), Text1->document()->isEmpty());
+    emit lineCountChanged(Text1->lineCount(), Text1->isEmpty());
 }
 
 bool Browse::queryUnload()

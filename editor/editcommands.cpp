@@ -20,7 +20,7 @@ void copy(platform::TextBox *editor)
     // With nothing selected the clipboard ends up empty: what it held before is gone.
     const QString selected = editor->selText();
     if (!selected.isEmpty())
-        clipboard->setText(selected);
+        clipboard->setMimeData(platform::TextBox::mimeDataFor(selected));
     editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -39,7 +39,7 @@ void paste(platform::TextBox *editor)
     const QMimeData *mime = QApplication::clipboard()->mimeData();
     if (mime && mime->hasText()) {
         // The selection is kept; the pasted text follows it.
-        editor->replaceSelection(editor->selText() + mime->text());
+        editor->replaceSelection(editor->selText() + platform::TextBox::textFromMimeData(mime));
     }
     editor->setFocus(Qt::OtherFocusReason);
 }

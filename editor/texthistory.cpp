@@ -178,12 +178,6 @@ private:
 
 namespace {
 
-// Whether the document holds text as it was given: it makes a line end of the two frame marks.
-bool heldAsGiven(QStringView text)
-{
-    return std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1; });
-}
-
 // Lengths of the common start and end of two texts, never parting a surrogate pair.
 std::pair<qsizetype, qsizetype> commonEnds(QStringView a, QStringView b)
 {
@@ -266,14 +260,15 @@ bool clsTextHistoryMng::documentMatchesShadow() const
     constexpr qsizetype kPiece = 1 << 16;
     for (qsizetype pos = 0; pos < length; pos += kPiece) {
         const qsizetype len = std::min(kPiece, length - pos);
-        if (m_box->plainRange(int(pos), int(len)) != m_text->mid(pos, len))
+        if (m_box->plainRange(platform::PlainPosition(int(pos)), int(len)) != m_text->mid(pos, len))
             return false;
     }
     return true;
 }
 
-void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int charsAdded)
+void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, int charsRemoved, int charsAdded)
 {
+    const int position = plainPosition.value();
     if (m_restoring || !m_box)
         return;
     // The same rule as the text box's changed(): one state for each change it reports.
@@ -286,18 +281,19 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
     clsTextHistory step;
     const platform::TextBox::Edit *edit = m_box->editInProgress();
     const qsizetype oldSize = m_text->size();
-    if (m_synced && edit && edit->position >= 0 && edit->removed >= 0 && edit->position + edit->removed <= oldSize
-        && oldSize - edit->removed + edit->inserted.size() == newLength && heldAsGiven(edit->inserted)) {
+    const qsizetype editAt = edit ? edit->position.value() : 0;
+    if (m_synced && edit && editAt >= 0 && edit->removed >= 0 && editAt + edit->removed <= oldSize
+        && oldSize - edit->removed + edit->inserted.size() == newLength) {
         // The text box says what it changed: nothing is read back from the document, which
         // costs far more than the text itself when the text has many lines.
-        if (edit->position == 0 && edit->removed == oldSize) {
+        if (editAt == 0 && edit->removed == oldSize) {
             // A whole new text, shared with the text box.
             step.Removed = m_text->toString();
             step.Inserted = edit->inserted;
         } else {
-            const QString before = m_text->mid(edit->position, edit->removed);
+            const QString before = m_text->mid(editAt, edit->removed);
             const auto [prefix, suffix] = commonEnds(before, edit->inserted);
-            step.Position = int(edit->position + prefix);
+            step.Position = int(editAt + prefix);
             step.Removed = before.mid(prefix, before.size() - prefix - suffix);
             step.Inserted = edit->inserted.mid(prefix, edit->inserted.size() - prefix - suffix);
         }
@@ -314,7 +310,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
             newEnd = newLength;
         }
         const QString before = m_text->mid(from, oldEnd - from);
-        const QString after = box->plainRange(int(from), int(newEnd - from));
+        const QString after = box->plainRange(platform::PlainPosition(int(from)), int(newEnd - from));
         if (!consistent && before == after) {
             // A report of an edit already held, such as one made while this history restored.
             m_seenRevision = m_box->editRevision();
@@ -327,7 +323,7 @@ void clsTextHistoryMng::onContentsChange(int position, int charsRemoved, int cha
     } else {
         // The document is not the current state's text: the step goes from that text to this one.
         const QString before = m_text->toString();
-        const QString after = box->plainRange(0, int(newLength));
+        const QString after = box->plainRange(platform::PlainPosition(0), int(newLength));
         const auto [prefix, suffix] = commonEnds(before, after);
         step.Position = int(prefix);
         step.Removed = before.mid(prefix, before.size() - prefix - suffix);
@@ -359,6 +355,13 @@ void clsTextHistoryMng::joinIntoCurrent(clsTextHistory step)
     if (step.Removed.isEmpty() && step.Position == current.Position + current.Inserted.size()) {
         // More text after the text already put in: the common case, without copying it again.
         current.Inserted += step.Inserted;
+        // What the run put back of what it took is no change.
+        if (!current.Removed.isEmpty()) {
+            const auto [prefix, suffix] = commonEnds(current.Removed, current.Inserted);
+            current.Position += int(prefix);
+            current.Removed = current.Removed.mid(prefix, current.Removed.size() - prefix - suffix);
+            current.Inserted = current.Inserted.mid(prefix, current.Inserted.size() - prefix - suffix);
+        }
     } else {
         // The span of the current text that either step touches, as the older and the newer text.
         const qsizetype from = std::min<qsizetype>(current.Position, step.Position);
@@ -415,9 +418,9 @@ void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, cons
         m_synced = false;
     m_text->replace(step.Position, from.size(), to);
     if (m_synced)
-        m_box->replacePlain(step.Position, int(from.size()), to);
+        m_box->replacePlain(platform::PlainPosition(step.Position), int(from.size()), to);
     else
-        m_box->replacePlain(0, m_box->plainLength(), m_text->toString());
+        m_box->replacePlain(platform::PlainPosition(0), m_box->plainLength(), m_text->toString());
     m_synced = true;
     if (!m_box)
         return;

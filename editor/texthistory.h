@@ -44,7 +44,7 @@ public:
 private:
     class Shadow;
 
-    void onContentsChange(int position, int charsRemoved, int charsAdded);
+    void onContentsChange(platform::PlainPosition position, int charsRemoved, int charsAdded);
     // Folds step (from the current state's text on) into the current state.
     void joinIntoCurrent(clsTextHistory step);
     void restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target);

@@ -11,8 +11,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 #include <utility>
 #include <QTimer>
@@ -84,7 +82,7 @@ void CsvImport::start()
     m_document.setCaption(m_shownCaption);
     editor->setReadOnly(true);
     // Before the document window's own key handling, which writes its Enter, Space and Ctrl extras.
-    editor->installEventFilter(this);
+    editor->addKeyWatcher(this);
     m_document.setBusy(true);
     m_timer->start();
 }
@@ -134,9 +132,10 @@ void CsvImport::beginInsertion()
     m_tableDone = 0;
     // The table goes after the selection as it was when the import began, whatever was clicked
     // meanwhile; the caret ends after it.
-    m_insertAt = m_editor->toPlainPosition(m_editor->toDocumentPosition(m_selStart + m_selLength));
+    m_editor->setSelStart(m_selStart + m_selLength);
+    m_insertAt = m_editor->selStart();
     m_insertedFrom = m_insertAt;
-    m_wasModified = m_editor->document()->isModified();
+    m_wasModified = m_editor->isModified();
     m_editor->beginJoinedChange();
 }
 
@@ -161,13 +160,11 @@ void CsvImport::insertPieces()
                 while (to < total && (m_table[to].isLowSurrogate() || (m_table[to] == u'\n' && m_table[to - 1] == u'\r')))
                     ++to;
         }
-        QTextCursor at(m_editor->document());
-        at.setPosition(m_editor->fromPlainPosition(m_insertAt));
-        m_editor->setTextCursor(at);
+        m_editor->setSelStart(m_insertAt);
         m_editor->replaceSelection(QStringView(m_table).sliced(m_tableDone, to - m_tableDone).toString());
         if (!m_editor)
             return;
-        m_insertAt = m_editor->toPlainPosition(m_editor->textCursor().position());
+        m_insertAt = m_editor->selStart();
         m_tableDone = to;
     } while (clock.elapsed() < m_sliceMs);
     showProgress(kConvertShare + int(m_tableDone * (100 - kConvertShare) / std::max<qsizetype>(total, 1)));
@@ -211,17 +208,15 @@ void CsvImport::end(bool insert)
     m_editor.clear();
     if (editor) {
         disconnect(editor, &QObject::destroyed, this, &CsvImport::editorDestroyed);
-        editor->removeEventFilter(this);
+        editor->removeKeyWatcher(this);
         if (inserting) {
             if (!insert) {
                 // Cancelled halfway: what went in comes out, in the same change, so that Undo
                 // has nothing to take back and the document is as it was.
-                QTextCursor put(editor->document());
-                put.setPosition(editor->fromPlainPosition(m_insertedFrom, true));
-                put.setPosition(editor->fromPlainPosition(m_insertAt), QTextCursor::KeepAnchor);
-                editor->setTextCursor(put);
+                editor->setSelStart(m_insertedFrom);
+                editor->setSelLength(m_insertAt - m_insertedFrom);
                 editor->replaceSelection(QString());
-                editor->document()->setModified(m_wasModified);
+                editor->setModified(m_wasModified);
             }
             editor->endJoinedChange();
         }
@@ -236,7 +231,7 @@ void CsvImport::end(bool insert)
     if (m_document.caption() == m_shownCaption)
         m_document.setCaption(m_savedCaption);
     if (insert && editor)
-        editor->ensureCursorVisible();
+        editor->ensureCaretVisible();
     emit finished(insert && editor);
 }
 

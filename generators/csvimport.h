@@ -80,8 +80,8 @@ private:
     QString m_table;
     bool m_inserting = false;
     qsizetype m_tableDone = 0; // characters of the table already in the editor
-    int m_insertAt = 0;        // plain position where the next piece goes
-    int m_insertedFrom = 0;    // plain position where the table began
+    int m_insertAt = 0;        // offset where the next piece goes
+    int m_insertedFrom = 0;    // offset where the table began
     bool m_wasModified = false;
     qsizetype m_sliceBytes = 64 * 1024;
     int m_sliceMs = 20;

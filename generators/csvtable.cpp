@@ -44,7 +44,9 @@ bool hasUtf8Bom(QByteArrayView bytes)
 
 QString decodeCsv(QByteArrayView bytes, bool utf8)
 {
-    return utf8 ? QString::fromUtf8(bytes) : platform::fromAnsi(bytes);
+    // The codec's own UTF-8, which keeps a U+FEFF wherever a slice starts. Undecodable bytes are
+    // bytes of the CSV file, not of the document: they come in as characters, never as markers.
+    return platform::outsideFileText(utf8 ? platform::fromUtf8(bytes) : platform::fromAnsi(bytes));
 }
 
 QString csvTableText(QByteArrayView bytes)

@@ -18,7 +18,9 @@ void appendCsvRow(QStringView line, QString &out);
 
 // A file that begins with the UTF-8 byte-order mark is UTF-8; any other is in the code page.
 bool hasUtf8Bom(QByteArrayView bytes);
-// bytes (without the mark) as text; they must not be cut inside a character.
+// bytes (without the mark) as text; they must not be cut inside a character. Every U+FEFF in
+// them is a character, so a file read slice by slice reads as the whole; a byte that does not
+// decode comes in as the character U+10FF00 + byte, not as a byte of the document.
 QString decodeCsv(QByteArrayView bytes, bool utf8);
 
 // The whole table for a file's bytes, as the import writes it.

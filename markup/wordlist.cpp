@@ -14,7 +14,9 @@ QStringList readWordList(const QString &path)
     QByteArray bytes;
     if (!platform::readRegularFile(path, &bytes))
         return {};
-    const QString text = platform::fromAnsi(bytes);
+    // Its entries go into documents: a byte it could not decode is a byte of the list, not of
+    // the document it goes into, so it comes as a character.
+    const QString text = platform::outsideFileText(platform::fromAnsi(bytes));
     QStringList lines;
     platform::forEachLine(text, [&](QStringView line, bool) { lines << line.toString(); });
     return lines;

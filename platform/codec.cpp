@@ -68,6 +68,16 @@ constexpr char16_t kMarkerLowFirst = 0xDF00; // low surrogate of the marker of b
 constexpr bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 constexpr bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+constexpr bool isMarkerPair(char16_t high, char16_t low) { return high == kMarkerHigh && low >= kMarkerLowFirst; }
+static_assert(byteMarker(0x00) == 0x10000 + ((kMarkerHigh - 0xD800) << 10) + (kMarkerLowFirst - 0xDC00));
+static_assert(reservedLiteral(0x10FFFF) == 0xDEFF && literalCodePoint(0xDE41) == 0x10FF41);
+
+// What an unpaired unit reached while walking a text stands for: a literal's character, or
+// the surrogate itself (which no code page writes).
+constexpr char32_t unpairedCharacter(char16_t unit)
+{
+    return isReservedLiteral(unit) ? literalCodePoint(unit) : char32_t(unit);
+}
 
 // A growing output buffer written through a raw pointer that the caller keeps in a local
 // (a member pointer would be reloaded after every byte written).
@@ -393,14 +403,15 @@ void walkShiftJis(const ShiftJisTables &t, QStringView text, Formed onFormed, Ma
         }
         if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
             const char16_t low = in[i + 1];
-            if (c == kMarkerHigh && low >= kMarkerLowFirst)
+            if (isMarkerPair(c, low))
                 onMarker(uint8_t(low - kMarkerLowFirst));
             else
                 onUnencodable(i, QChar::surrogateToUcs4(c, low), 2);
             ++i;
             continue;
         }
-        onUnencodable(i, char32_t(c), 1);
+        // CP932 has no form for U+10FF00-U+10FFFF either.
+        onUnencodable(i, unpairedCharacter(c), 1);
     }
 }
 
@@ -431,8 +442,8 @@ QByteArray encodeShiftJis(const ShiftJisTables &t, QStringView text, Unencodable
 // ---- UTF-8
 
 // Length of the well-formed UTF-8 character at p (1-4), or 0 when the byte there starts none.
-// Overlong forms, surrogates, code points beyond U+10FFFF and the byte markers' own code points
-// are not characters here: their bytes are kept as markers and written back unchanged.
+// Overlong forms, surrogates and code points beyond U+10FFFF are not characters here: their
+// bytes are kept as markers and written back unchanged.
 int utf8Length(const unsigned char *p, const unsigned char *end, char32_t *cp)
 {
     const unsigned b = p[0];
@@ -457,11 +468,7 @@ int utf8Length(const unsigned char *p, const unsigned char *end, char32_t *cp)
             return 0;
         if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F))
             return 0;
-        const char32_t c = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
-                           | (p[3] & 0x3F);
-        if (isByteMarker(c))
-            return 0;
-        *cp = c;
+        *cp = char32_t(b & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
         return 4;
     }
     return 0;
@@ -493,6 +500,10 @@ QString decodeUtf8(QByteArrayView bytes, DecodeReport *report)
             putMarker(o, uint8_t(b));
             ++undecoded;
             ++p;
+        } else if (len == 4 && isByteMarker(cp)) {
+            // A real character of the file in the markers' range: its literal, never a marker.
+            *o++ = reservedLiteral(cp);
+            p += 4;
         } else if (len == 4) {
             *o++ = QChar::highSurrogate(cp);
             *o++ = QChar::lowSurrogate(cp);
@@ -511,8 +522,9 @@ QByteArray encodeUtf8(QStringView text, Unencodable mode)
 {
     const char16_t *in = text.utf16();
     const qsizetype n = text.size();
-    // Three bytes a UTF-16 unit at most, but for an unencodable one, which makes room again.
-    ByteOutput out(n * 3 + 16);
+    // Four bytes for a literal, three for any other UTF-16 unit at most, but for an unencodable
+    // one, which makes room again.
+    ByteOutput out(n * 4 + 16);
     char *o = out.begin();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
@@ -527,7 +539,7 @@ QByteArray encodeUtf8(QStringView text, Unencodable mode)
             *o++ = char(0x80 | (c & 0x3F));
         } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
             const char16_t low = in[++i];
-            if (c == kMarkerHigh && low >= kMarkerLowFirst) {
+            if (isMarkerPair(c, low)) {
                 *o++ = char(low - kMarkerLowFirst);
                 continue;
             }
@@ -536,12 +548,77 @@ QByteArray encodeUtf8(QStringView text, Unencodable mode)
             *o++ = char(0x80 | (cp >> 12 & 0x3F));
             *o++ = char(0x80 | (cp >> 6 & 0x3F));
             *o++ = char(0x80 | (cp & 0x3F));
+        } else if (isReservedLiteral(c)) {
+            // Unpaired here, so a literal: F4 8F BC-BF xx.
+            const char32_t cp = literalCodePoint(c);
+            *o++ = char(0xF4);
+            *o++ = char(0x8F);
+            *o++ = char(0x80 | (cp >> 6 & 0x3F));
+            *o++ = char(0x80 | (cp & 0x3F));
         } else {
             o = putUnencodable(out, o, c, mode);
-            o = out.reserve(o, 3 * (n - i) + 16);
+            o = out.reserve(o, 4 * (n - i) + 16);
         }
     }
     return out.take(o);
+}
+
+// ---- text from and to outside
+
+enum class SurrogateFilter {
+    Outside,   // from another program or ICU: reserved pairs become literals, any unpaired unit U+FFFD
+    OtherFile, // decoded by us from another file: its markers become literals, its literals stay
+};
+
+// One scan that copies nothing until the first unit that changes; then the text is rewritten in
+// place (a pair becomes one literal, so it only ever shrinks).
+QString filterSurrogates(QString text, SurrogateFilter kind, qsizetype *unpairedCount = nullptr)
+{
+    const qsizetype n = text.size();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    const bool literalsStay = kind != SurrogateFilter::Outside;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = in[i];
+        if (!isSurrogate(c))
+            continue;
+        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
+            if (isMarkerPair(c, in[i + 1]))
+                break;
+            ++i;
+            continue;
+        }
+        if (!(literalsStay && isReservedLiteral(c)))
+            break;
+    }
+    if (i == n)
+        return text;
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    in = out;
+    qsizetype o = i, unpaired = 0;
+    for (; i < n; ++i) {
+        const char16_t c = in[i];
+        if (!isSurrogate(c)) {
+            out[o++] = c;
+        } else if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
+            const char16_t low = in[++i];
+            if (isMarkerPair(c, low)) {
+                out[o++] = char16_t(kFirstReservedLiteral + (low - kMarkerLowFirst));
+            } else {
+                out[o++] = c;
+                out[o++] = low;
+            }
+        } else if (literalsStay && isReservedLiteral(c)) {
+            out[o++] = c;
+        } else {
+            out[o++] = 0xFFFD;
+            ++unpaired;
+        }
+    }
+    text.truncate(o);
+    if (unpairedCount)
+        *unpairedCount = unpaired;
+    return text;
 }
 
 // ---- other code pages, through Qt/ICU
@@ -590,7 +667,8 @@ ProbeCache &probes(const CodecState &state)
 }
 
 // Walks code points: NUL and markers are their own bytes, lone surrogates and what the code page
-// cannot write are unencodable, the rest is written in runs.
+// cannot write are unencodable, the rest is written in runs. A literal the code page can write
+// is a run of its own, as its surrogate pair.
 template <typename Run, typename Byte, typename Bad>
 void walkOther(const CodecState &state, QStringView text, Run onRun, Byte onByte, Bad onUnencodable)
 {
@@ -613,7 +691,7 @@ void walkOther(const CodecState &state, QStringView text, Run onRun, Byte onByte
         if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
             const char16_t low = in[i + 1];
             const char32_t cp = QChar::surrogateToUcs4(c, low);
-            if (isByteMarker(cp) || !cache.encodable(cp)) {
+            if (isMarkerPair(c, low) || !cache.encodable(cp)) {
                 flush(i);
                 if (isByteMarker(cp))
                     onByte(uint8_t(cp - kFirstByteMarker));
@@ -622,6 +700,18 @@ void walkOther(const CodecState &state, QStringView text, Run onRun, Byte onByte
                 runStart = i + 2;
             }
             ++i;
+            continue;
+        }
+        if (isReservedLiteral(c)) {
+            const char32_t cp = literalCodePoint(c);
+            flush(i);
+            if (cache.encodable(cp)) {
+                const char16_t pair[2] = {QChar::highSurrogate(cp), QChar::lowSurrogate(cp)};
+                onRun(QStringView(pair, 2));
+            } else {
+                onUnencodable(i, cp, 1);
+            }
+            runStart = i + 1;
             continue;
         }
         if (isSurrogate(c) || !cache.encodable(c)) {
@@ -657,6 +747,16 @@ QByteArray encodeOther(const CodecState &state, QStringView text, Unencodable mo
     return out.take(o);
 }
 
+// What ICU decoded, made fit for the text: a character U+10FF00-U+10FFFF (GB18030 has them)
+// becomes its literal, and an unpaired surrogate, which would read as a literal or be lost on
+// the next write, becomes U+FFFD. Gives the number of unpaired ones.
+qsizetype keepMarkersOut(QString &text)
+{
+    qsizetype unpaired = 0;
+    text = filterSurrogates(std::move(text), SurrogateFilter::Outside, &unpaired);
+    return unpaired;
+}
+
 QString decodeOther(const CodecState &state, QByteArrayView bytes, DecodeReport *report)
 {
     QStringDecoder decoder(state.name.constData(), QStringConverter::Flag::Stateless);
@@ -671,10 +771,11 @@ QString decodeOther(const CodecState &state, QByteArrayView bytes, DecodeReport 
         text = decoder.decode(terminated);
         text.chop(1);
     }
+    const qsizetype unpaired = keepMarkersOut(text);
     if (report) {
         report->nulBytes = std::count(bytes.begin(), bytes.end(), '\0');
         report->undecodedBytes = 0;
-        if (decoder.hasError()) {
+        if (decoder.hasError() || unpaired) {
             // ICU's substitutes; a real 0x1A byte reads as U+001A too.
             const qsizetype substitutes = text.count(QChar(0xFFFD)) + text.count(QChar(0x1A))
                                           - std::count(bytes.begin(), bytes.end(), '\x1A');
@@ -724,6 +825,30 @@ private:
     int m_column = 1;
 };
 
+// Markup, line ends and the program's own files are ASCII: a code page that writes or reads any
+// of tab, LF, CR or a printable ASCII character as anything but that one byte would make every
+// file it writes garbage. CP932 and UTF-8 do so by their own tables and rules; any other is asked.
+bool writesAsciiAsAscii(const CodecState &state)
+{
+    if (state.family != Family::Other)
+        return true;
+    QString chars;
+    QByteArray bytes;
+    for (char16_t c = 0x09; c <= 0x7E; ++c) {
+        if (c == 0x09 || c == 0x0A || c == 0x0D || c >= 0x20) {
+            chars += QChar(c);
+            bytes += char(c);
+        }
+    }
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const QByteArray one = bytes.sliced(i, 1);
+        if (encodeOther(state, QStringView(chars).sliced(i, 1), Unencodable::QuestionMark) != one
+            || decodeOther(state, one, nullptr) != chars.sliced(i, 1))
+            return false;
+    }
+    return encodeOther(state, chars, Unencodable::QuestionMark) == bytes && decodeOther(state, bytes, nullptr) == chars;
+}
+
 } // namespace
 
 void reloadAnsiCodec()
@@ -736,10 +861,20 @@ void reloadAnsiCodec()
                      wanted.constData());
         wanted.clear();
     }
-    state.name = wanted.isEmpty() ? QByteArray(kDefaultCodec) : wanted;
-    state.family = familyOf(state.name);
-    state.tables = nullptr;
-    state.probes.reset();
+    const auto use = [&state](const QByteArray &name) {
+        state.name = name;
+        state.family = familyOf(state.name);
+        state.tables = nullptr;
+        state.probes.reset();
+    };
+    use(wanted.isEmpty() ? QByteArray(kDefaultCodec) : wanted);
+    if (!writesAsciiAsAscii(state)) {
+        std::fprintf(stderr,
+                     "Tagloom: code page \"%s\" in TAGLOOM_CODEPAGE does not write ASCII as ASCII; "
+                     "using CP932 (windows-31j).\n",
+                     wanted.constData());
+        use(QByteArray(kDefaultCodec));
+    }
 }
 
 QString ansiCodecName()
@@ -811,7 +946,7 @@ UnencodableScan findUnencodable(QStringView text, int limit)
                 continue;
             if (isHighSurrogate(in[i]) && i + 1 < text.size() && isLowSurrogate(in[i + 1]))
                 ++i;
-            else
+            else if (!isReservedLiteral(in[i]))
                 found.add(i, in[i]);
         }
         break;
@@ -821,6 +956,52 @@ UnencodableScan findUnencodable(QStringView text, int limit)
         break;
     }
     return found.take();
+}
+
+QString fromUtf8(QByteArrayView bytes, DecodeReport *report)
+{
+    return decodeUtf8(bytes, report);
+}
+
+QString outsideText(QString text)
+{
+    return filterSurrogates(std::move(text), SurrogateFilter::Outside);
+}
+
+QString outsideFileText(QString decoded)
+{
+    return filterSurrogates(std::move(decoded), SurrogateFilter::OtherFile);
+}
+
+QString textForOutside(QString text)
+{
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype literals = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (isHighSurrogate(in[i]) && i + 1 < n && isLowSurrogate(in[i + 1]))
+            ++i;
+        else
+            literals += isReservedLiteral(in[i]);
+    }
+    if (!literals)
+        return text;
+    QString out(n + literals, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(in[i + 1])) {
+            *o++ = c;
+            *o++ = in[++i];
+        } else if (isReservedLiteral(c)) {
+            const char32_t cp = literalCodePoint(c);
+            *o++ = QChar::highSurrogate(cp);
+            *o++ = QChar::lowSurrogate(cp);
+        } else {
+            *o++ = c;
+        }
+    }
+    return out;
 }
 
 } // namespace platform

@@ -25,11 +25,43 @@ struct DecodeReport {
 QString fromAnsi(QByteArrayView bytes);
 QString fromAnsi(QByteArrayView bytes, DecodeReport *report);
 
-// The marker that stands for an undecodable byte, and back. U+10FF00-U+10FFFF are private-use
-// code points that no CP932 text produces (and that a UTF-8 decode never yields).
+// The marker that stands for an undecodable byte, and back.
 constexpr char32_t kFirstByteMarker = 0x10FF00;
 constexpr char32_t byteMarker(unsigned char byte) { return kFirstByteMarker + byte; }
 constexpr bool isByteMarker(char32_t c) { return c >= kFirstByteMarker && c <= 0x10FFFF; }
+
+// A byte marker in the text always stands for a byte of the file, and nothing else becomes one.
+// A real character U+10FF00-U+10FFFF (read from a file whose encoding holds it, or come from
+// outside) is held as its literal: the one unpaired unit 0xDE00 + (code point - 0x10FF00). No
+// decoder yields an unpaired surrogate, so an unpaired 0xDExx is always and only that character;
+// it is written as that character where the code page can write it. (Unpaired 0xDC00-0xDCFF
+// belong to the editor widget and mean nothing here.)
+constexpr char16_t kFirstReservedLiteral = 0xDE00;
+constexpr bool isReservedLiteral(char16_t unit) { return unit >= kFirstReservedLiteral && unit <= 0xDEFF; }
+constexpr char16_t reservedLiteral(char32_t c) { return char16_t(kFirstReservedLiteral + (c - kFirstByteMarker)); }
+constexpr char32_t literalCodePoint(char16_t unit) { return kFirstByteMarker + (unit - kFirstReservedLiteral); }
+
+// Whether the unit at i of text is a literal, that is a 0xDExx not paired with a high surrogate before it.
+inline bool isLiteralAt(QStringView text, qsizetype i)
+{
+    return isReservedLiteral(text[i].unicode()) && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// Text that comes from outside the document (another program's clipboard, a drop, an input
+// method, a find field): a character U+10FF00-U+10FFFF becomes its literal, an unpaired
+// surrogate U+FFFD; the rest stays. Gives the text itself when nothing changes.
+QString outsideText(QString text);
+// Text going out to another program (clipboard, drag): each literal becomes its character
+// again; byte markers go as the characters U+10FF00 + byte that they are.
+QString textForOutside(QString text);
+// The decoded text of another file (a CSV file, a word list) as the document takes it: its
+// byte markers stand for bytes of that file, not of the document, so they become literals;
+// its literals are real characters and stay. The same as outsideText(textForOutside(decoded)).
+QString outsideFileText(QString decoded);
+
+// The strict UTF-8 decoding of the codec, whatever the code page: invalid bytes are kept as byte
+// markers, U+FEFF is a character wherever it stands (a file's byte order mark is the caller's).
+QString fromUtf8(QByteArrayView bytes, DecodeReport *report = nullptr);
 
 // Whether bytes with this report look like a text rather than a binary file: no NUL byte, and
 // undecodable bytes only as strays, that is fewer than 8 of them or at most 1 % of the file.
@@ -38,7 +70,8 @@ bool looksLikeText(const DecodeReport &report, qsizetype totalBytes);
 enum class Unencodable { QuestionMark, CharacterReference };
 // QuestionMark writes "?" for a character the code page has no form for, as Windows does;
 // CharacterReference writes an HTML character reference such as "&#x1F600;".
-// A lone surrogate is unencodable too ("?", or the reference of U+FFFD). NUL stays NUL.
+// A lone surrogate is unencodable too ("?", or the reference of U+FFFD); a literal is its
+// character (CP932 cannot write it: "?" or "&#x10FF41;"). NUL stays NUL.
 QByteArray toAnsi(QStringView text);   // QuestionMark
 QByteArray toAnsi(QStringView text, Unencodable mode);
 
@@ -54,14 +87,16 @@ struct UnencodableScan {
     QList<UnencodableChar> first; // the first ones, at most the limit asked for
     qsizetype count = 0;          // all of them, in characters
 };
-// One pass over the text. Byte markers and NUL are encodable.
+// One pass over the text; it agrees with toAnsi character by character. Byte markers and NUL
+// are encodable; a literal is reported as its character.
 UnencodableScan findUnencodable(QStringView text, int limit = 5);
 
 // Name of the codec in use, as Qt/ICU knows it (for example "windows-31j").
 QString ansiCodecName();
 
 // Picks the codec again from the environment (start-up does this once; tests call it
-// after changing TAGLOOM_CODEPAGE). An unknown name is reported on stderr and CP932 is used.
+// after changing TAGLOOM_CODEPAGE). An unknown name, or a code page that does not write ASCII
+// as ASCII (UTF-16, UTF-32, EBCDIC), is reported on stderr and CP932 is used.
 void reloadAnsiCodec();
 
 } // namespace platform

@@ -1,26 +1,57 @@
 #pragma once
-#include <QPlainTextEdit>
+#include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QStringView>
+#include <QWidget>
+#include <compare>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QMimeData;
+class QDropEvent;
+class QKeyEvent;
+class QInputMethodEvent;
+class QTextCharFormat;
+class QTextCursor;
+class QTimer;
 
 namespace platform {
 
-// The program's multi-line text box over a QPlainTextEdit (no wrapping).
-// Every offset and length here is in the text model of a Windows edit control:
-// a line end is CR LF and counts as two characters.
+class TextView;
+
+// A position in the text as the undo history keeps it: a line end is one character ('\n').
+// Its own type, so that it cannot be taken for a model offset (where CR LF counts two).
+class PlainPosition
+{
+public:
+    constexpr PlainPosition() = default;
+    constexpr explicit PlainPosition(int value) : m_value(value) {}
+    constexpr int value() const { return m_value; }
+    constexpr auto operator<=>(const PlainPosition &) const = default;
+    constexpr PlainPosition operator+(int n) const { return PlainPosition(m_value + n); }
+    constexpr int operator-(PlainPosition other) const { return m_value - other.m_value; }
+
+private:
+    int m_value = 0;
+};
+
+// The program's multi-line text box (no wrapping). Every offset and length of its interface is in
+// the text model of a Windows edit control: a line end is CR LF and counts as two characters.
+// Lines are numbered from 0.
 //
 // Qt lays a whole line out again on every change in it, seconds for a line of megabytes (minified
-// HTML). A line that long is therefore shown in rows of a few thousand characters: the document
-// holds a block separator between the rows, a display break, which is not in the text. Three
-// kinds of position follow: document positions (Qt's, breaks and line ends one each), plain
-// positions (the text without breaks, a line end one) and model offsets (CR LF two).
-class TextBox : public QPlainTextEdit
+// HTML). A line longer than 8,192 characters is therefore shown in rows of about 2,048; the rows,
+// the Qt document that holds them and the characters it uses inside itself never leave this
+// class: the text, its lines and every offset read a long line as one line.
+class TextBox : public QWidget
 {
     Q_OBJECT
 public:
     explicit TextBox(QWidget *parent = nullptr);
+    ~TextBox() override;
 
     QString text() const;
     // Replaces the whole text as one change; CR LF, LF and a lone CR all become line ends. The
@@ -28,21 +59,8 @@ public:
     void setText(const QString &text);
     // The same, converting the text in place when nothing else shares it.
     void setText(QString &&text);
-    // The last whole-text assignment as the document holds it (line ends as '\n'), while that
-    // assignment is being made and until the next change; empty otherwise. An undo history
-    // shares it rather than reading the document back.
-    QString assignedText() const;
-
-    // The change this text box is making, while it reports it: at plain position position,
-    // removed characters went and inserted came (line ends as '\n'). nullptr for a change made
-    // past the text box.
-    struct Edit {
-        int position = 0;
-        int removed = 0;
-        QString inserted;
-    };
-    const Edit *editInProgress() const { return m_edit; }
     int textLength() const;
+    bool isEmpty() const;
 
     int selStart() const;
     // Also empties the selection and scrolls the caret into view; beyond the end means the end.
@@ -53,43 +71,57 @@ public:
     QString selText() const;
     // Replaces the selection by text as exactly one change; the caret ends after it.
     void replaceSelection(const QString &text);
+    void ensureCaretVisible();
 
-    // Lines of the text area: line ends plus one, 1 for an empty text.
+    // Lines: line ends plus one, 1 for an empty text.
     int lineCount() const;
+    // A line's text without its line end; empty beyond the last line.
+    QString lineText(int line) const;
+    // The offset where a line starts; the end of the text beyond the last line.
+    int lineStart(int line) const;
+    struct LineColumn {
+        int line = 0;
+        int column = 0; // characters (UTF-16 units) from the line's start
+    };
+    // The line an offset is in; an offset between CR and LF or past a line's end is at its end.
+    LineColumn lineColumn(int offset) const;
+    int offsetOf(int line, int column) const;
+    // Calls visit(line, startOffset, text) for the line holding offset and each line after it,
+    // until visit returns false.
+    void forEachLine(int fromOffset, const std::function<bool(int, int, QStringView)> &visit) const;
+
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    bool isModified() const;
+    void setModified(bool modified);
 
     void setBackColor(const QColor &color);
     void setForeColor(const QColor &color);
     QColor backColor() const;
     QColor foreColor() const;
 
-    // Model offset <-> position in the QTextDocument (where a line end is one character).
-    int toDocumentPosition(int modelOffset) const;
-    int toModelOffset(int documentPosition) const;
+    // Shows the bytes the code page could not decode (byte marks) as boxes, or stops.
+    void markUndecodedBytes();
+    void clearUndecodedByteMarks();
 
-    // The text without display breaks as the document holds it: a line end is '\n', U+2029 its
-    // stand-in. The undo history keeps and compares this.
-    int plainLength() const;
-    QString plainRange(int position, int length) const;
-    // Replaces length characters at plain position by text (in that form) as one change, without
-    // moving the caret; long lines get display breaks as a text set or pasted does.
-    void replacePlain(int position, int length, const QString &text);
-    int toPlainPosition(int documentPosition) const;
-    // A plain position between two rows of one line is either at the end of the upper row or, with
-    // afterBreaks, at the start of the lower.
-    int fromPlainPosition(int plainPosition, bool afterBreaks = false) const;
-    // Document positions of the display breaks, in order.
-    const std::vector<int> &displayBreaks() const { return m_breaks; }
-    // The block goes on with the line of the block before it.
-    bool continuesLine(const QTextBlock &block) const;
-    // A block separator of this character format is a display break.
-    static bool isBreakFormat(const QTextCharFormat &format);
+    // watcher->eventFilter(this text box, event) sees every key before the text box acts on it,
+    // the last added first, and takes it by returning true, as an event filter would.
+    void addKeyWatcher(QObject *watcher);
+    void removeKeyWatcher(QObject *watcher);
 
-    static QString normalizeLineEnds(const QString &text);
+    // The area the text is drawn in, for drops onto it.
+    QWidget *viewport() const;
+
+    // What Copy and a drag give: the characters as other programs know them, and the exact text
+    // for a paste into this program.
+    static QMimeData *mimeDataFor(const QString &text);
+    // What a paste or a drop puts in: a copy made here as it was, anything else through the
+    // filter for text from outside.
+    static QString textFromMimeData(const QMimeData *source);
 
     // An input method's composition (preedit) is showing; it is not part of the text.
     bool isComposing() const;
-    // The document's revision without the steps a composition took: it moves only when the
-    // text may have changed.
+    // The revision of the text: it moves only when the text may have changed.
     int editRevision() const;
 
     // Changes made between these calls are one change for the undo history: a command that
@@ -99,41 +131,100 @@ public:
     // Non-zero while joined, and the same for every change of one joined run.
     quint64 joinedChange() const { return m_joinDepth > 0 ? m_joinSerial : 0; }
 
+    // ---- For the undo history: the text in its own form, a line end '\n' (one character).
+    int plainLength() const;
+    QString plainRange(PlainPosition position, int length) const;
+    // Replaces length characters at position by text (in that form) as one change, without
+    // moving the caret.
+    void replacePlain(PlainPosition position, int length, const QString &text);
+    // The change this text box is making, while it reports it: at position, removed characters
+    // went and inserted came (in the plain form). nullptr for a change made past the text box.
+    struct Edit {
+        PlainPosition position;
+        int removed = 0;
+        QString inserted;
+    };
+    const Edit *editInProgress() const { return m_edit; }
+    // The last whole-text assignment in the plain form, while that assignment is being made and
+    // until the next change; empty otherwise. An undo history shares it rather than reading the
+    // text back.
+    QString assignedText() const;
+
+    // ---- For the text box's own tests and checks.
+    // Offsets at which a long line goes on in a new row.
+    QList<int> rowStarts() const;
+    // Empty when the rows, the breaks known and the document agree; else what is wrong.
+    QString rowsProblem() const;
+    // Checks the rows after every change (always on in debug builds; the tests turn it on).
+    static void setCheckingRows(bool on);
+    // A block separator of this character format parts a line into rows.
+    static bool isBreakFormat(const QTextCharFormat &format);
+
 signals:
     // Every change of the text, typed or made by a command; never for a composition.
     void changed();
     // The same change in plain positions: at position, removed characters went and added came.
-    void plainChange(int position, int removed, int added);
+    void plainChange(platform::PlainPosition position, int removed, int added);
+    void modificationChanged(bool modified);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void inputMethodEvent(QInputMethodEvent *event) override;
-    QMimeData *createMimeDataFromSelection() const override;
-    void insertFromMimeData(const QMimeData *source) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    friend class TextView;
+    // Positions in the Qt document: a break and a line end are one character each.
+    struct DocPosition {
+        int value = 0;
+        constexpr explicit DocPosition(int v = 0) : value(v) {}
+        constexpr auto operator<=>(const DocPosition &) const = default;
+    };
+
     void onContentsChange(int position, int removed, int added);
     void updateBreaks(int position, int removed, int added);
-    // Replaces the cursor's selection by text in the document's form, breaking long lines.
+    // Replaces the cursor's selection by text in the plain form, breaking long lines.
     void insertWithBreaks(QTextCursor &cursor, const QString &text);
-    bool isBreakAt(int documentPosition) const;
+    bool isBreakAt(DocPosition position) const;
+    int breaksBefore(DocPosition position) const;
+    PlainPosition toPlain(DocPosition position) const;
+    // A plain position between two rows of one line is either at the end of the upper row or, with
+    // afterBreaks, at the start of the lower.
+    DocPosition fromPlain(PlainPosition position, bool afterBreaks = false) const;
+    DocPosition toDocument(int modelOffset) const;
+    int toModel(DocPosition position) const;
     // The document's raw characters between two positions (line ends U+2029), without breaks.
-    QString rawWithoutBreaks(int from, int to) const;
-    // Breaks before a document position.
-    int breaksBefore(int documentPosition) const;
+    QString rawWithoutBreaks(DocPosition from, DocPosition to) const;
+    // The first block of the line the block belongs to, and the block after the line's last.
+    bool continuesLine(int blockNumber) const;
+    QString wholeLineText(int firstBlock, int *nextBlock) const;
+
+    // What the view does, through the text box.
+    void viewKeyPress(QKeyEvent *event);
+    void viewInputMethod(QInputMethodEvent *event);
+    QMimeData *viewMimeData() const;
+    void viewInsertMimeData(const QMimeData *source);
+    // A text dropped on the view: true when handled here.
+    bool viewDrop(QDropEvent *event);
+    void viewDoubleClicked();
+    // A key that acts on a whole line or word across rows; true when done here.
+    bool lineOrWordKey(QKeyEvent *event);
     // Moves the caret past the breaks a key would otherwise stop at, before the key is handled.
     void stepOverBreaks(QKeyEvent *event);
     void typeWithoutBreakFormat();
-    // Shows a row that edits made far longer than a row in rows again: where text was deleted
-    // across breaks, two rows became one.
+    // Parts the rows edits made longer than a long line; typing leaves the caret's row until
+    // typing pauses or the caret leaves it.
     void splitLongRows();
-    void splitRowsBetween(int from, int to);
+    void splitLongRowsAfterTyping();
+    void splitRowsBetween(DocPosition from, DocPosition to);
     void holdSelection();
     QTextCursor releaseSelection();
+    void checkRows() const;
 
+    TextView *m_view = nullptr;
+    QTimer *m_splitTimer = nullptr;
     // The selection a composition began over: it stays in the text until the commit replaces it.
-    QTextCursor m_heldSelection;
+    std::unique_ptr<QTextCursor> m_heldSelection;
     // Revisions that did not change the text: a composition's steps, rows split.
     int m_quietRevisions = 0;
     // A whole-text assignment is being made: its change leaves the caret at the start.
@@ -143,6 +234,7 @@ private:
     int m_assignedRevision = -1;
     int m_joinDepth = 0;
     quint64 m_joinSerial = 0;
+    // Document positions of the breaks, in order.
     std::vector<int> m_breaks;
     int m_plainLength = 0;
     // While this text box inserts a text with breaks: the span it puts in and the breaks in it.
@@ -155,6 +247,13 @@ private:
     // Document range of the text changed since the rows were last looked at; -1 for none.
     int m_changedFrom = -1;
     int m_changedTo = -1;
+    // The block the caret was in when typing last left rows to part.
+    int m_typingBlock = -1;
+    QList<QPointer<QObject>> m_keyWatchers;
+    // A key sent to the text box itself is passed to the view.
+    bool m_direct = false;
+    // The key event the view has, until it takes it: if not, Qt passes it on up to the text box.
+    const QEvent *m_viewEvent = nullptr;
 };
 
 } // namespace platform

@@ -69,8 +69,6 @@ SideEditor::SideEditor(const SideEditorDesign &design, QWidget *parent)
 
     Text1 = new platform::TextBox(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     platform::placeTwips(Text1, design.text1.x(), design.text1.y(), design.text1.width(), design.text1.height());
     m_document->attachEditor(Text1);
 

@@ -45,7 +45,9 @@ WordListFile readEditorWordList(const QString &path)
     if (!platform::readRegularFile(path, &bytes))
         return list;
     list.found = true;
-    const QString text = platform::fromAnsi(bytes);
+    // Its entries go into documents: a byte it could not decode is a byte of the list, not of
+    // the document it goes into, so it comes as a character.
+    const QString text = platform::outsideFileText(platform::fromAnsi(bytes));
     platform::forEachLine(QStringView(text), [&](QStringView line, bool) {
         // An empty line is no word; it is passed over, not taken for a missing file.
         if (!line.isEmpty())

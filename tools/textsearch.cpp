@@ -3,8 +3,6 @@
 #include "editor/conversions.h"
 #include "platform/textbox.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -160,41 +158,29 @@ std::optional<Occurrence> findInTextBox(const platform::TextBox &box, const QStr
 {
     if (needle.isEmpty() || from < 0 || from > box.textLength())
         return std::nullopt;
-    // Lines hold no line end, and the document keeps U+2029 as a stand-in character.
-    const bool crossesLines = std::any_of(needle.begin(), needle.end(), [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD2;
-    });
+    // Lines hold no line end: a needle with one is searched in the whole text.
+    const bool crossesLines = std::any_of(needle.begin(), needle.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
     if (crossesLines)
         return SearchText(box.text()).find(needle, from, exact);
-    const QTextDocument *doc = box.document();
-    const int position = box.toDocumentPosition(from);
-    // A line shown in several rows is searched whole.
-    QTextBlock block = doc->findBlock(position);
-    while (box.continuesLine(block))
-        block = block.previous();
-    int inLine = box.toPlainPosition(position) - box.toPlainPosition(block.position());
     const QString folded = exact ? QString() : foldForComparison(needle);
-    for (; block.isValid(); inLine = 0) {
-        const int lineStart = block.position();
-        QString line = block.text();
-        for (block = block.next(); box.continuesLine(block); block = block.next())
-            line += block.text();
-        if (line.size() - inLine < (exact ? needle.size() : folded.size()))
-            continue;
-        std::optional<Occurrence> hit;
+    const qsizetype wanted = exact ? needle.size() : folded.size();
+    std::optional<Occurrence> hit;
+    box.forEachLine(from, [&](int, int lineStart, QStringView line) {
+        const int inLine = std::max(0, from - lineStart);
+        if (line.size() - inLine < wanted)
+            return true;
         if (exact) {
             const qsizetype at = line.indexOf(needle, inLine, Qt::CaseSensitive);
             if (at >= 0)
-                hit = Occurrence{int(at), int(needle.size())};
+                hit = Occurrence{int(at) + lineStart, int(needle.size())};
         } else {
-            hit = SearchText(line).find(needle, inLine, false);
+            hit = SearchText(line.toString()).find(needle, inLine, false);
+            if (hit)
+                hit->start += lineStart;
         }
-        if (hit) {
-            hit->start += box.toModelOffset(lineStart);
-            return hit;
-        }
-    }
-    return std::nullopt;
+        return !hit;
+    });
+    return hit;
 }
 
 ReplaceAllResult replaceAll(const QString &text, const QString &needle, const QString &replacement, int selStart,

@@ -6,6 +6,7 @@
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolBar>
@@ -204,15 +206,15 @@ private slots:
         f.fileAnswers = {f.path("min.html")};
         f.trigger("Open");
         platform::TextBox *editor = f.editor();
-        QVERIFY(!editor->displayBreaks().empty());
+        QVERIFY(!testsupport::breaks(*editor).empty());
         QCOMPARE(editor->lineCount(), 3);
         QCOMPARE(f.editorText(), platform::fromAnsi(bytes));
         // A change in the middle of a row and one at a break, both taken back.
         editor->setSelStart(150000);
         f.typeText(QStringLiteral("x"));
-        QTextCursor atBreak(editor->document());
-        atBreak.setPosition(editor->displayBreaks().at(5) + 1);
-        editor->setTextCursor(atBreak);
+        QTextCursor atBreak(testsupport::doc(*editor));
+        atBreak.setPosition(testsupport::breaks(*editor).at(5) + 1);
+        testsupport::view(*editor)->setTextCursor(atBreak);
         f.typeText(QStringLiteral("y"));
         f.trigger("Undo");
         f.trigger("Undo");
@@ -220,6 +222,38 @@ private slots:
         f.trigger("SaveAttachment");
         QCOMPARE(f.readFile("min.html"), bytes);
         QVERIFY(f.messages.isEmpty());
+    }
+
+    // A UTF-8 file holding the characters the editor uses inside itself, plane-16 characters and
+    // a long line: opened, edited elsewhere and saved, it comes back byte for byte.
+    void internalCharactersOfAFileComeBack()
+    {
+        qputenv("TAGLOOM_CODEPAGE", "UTF-8");
+        platform::reloadAnsiCodec();
+        const auto restore = qScopeGuard([] {
+            qunsetenv("TAGLOOM_CODEPAGE");
+            platform::reloadAnsiCodec();
+        });
+        AppFixture f;
+        const QString special = QStringLiteral("<p>\uFDD0a\uFDD1b\uFDD2c\u2029d\u2028e\U0010FF41f\U0010FFFD</p>");
+        QByteArray bytes = (special + QStringLiteral("\r\n") + special.repeated(700) + QStringLiteral("\r\nend\r\n")).toUtf8();
+        f.writeFile("u.html", bytes);
+        f.start();
+        f.fileAnswers = {f.path("u.html")};
+        f.trigger("Open");
+        platform::TextBox *editor = f.editor();
+        QCOMPARE(editor->lineCount(), 4);
+        // Plane-16 characters are held as characters, not as bytes of the file.
+        QCOMPARE(editor->lineText(0), platform::fromAnsi(special.toUtf8()));
+        QVERIFY(!editor->lineText(0).contains(QChar(0xDBFF)));
+        QVERIFY(!editor->rowStarts().isEmpty());
+        // An edit in the last line, taken back with Backspace.
+        editor->setSelStart(editor->lineStart(2));
+        f.typeText(QStringLiteral("x"));
+        f.pressKey(Qt::Key_Backspace);
+        f.trigger("SaveAttachment");
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("u.html"), bytes);
     }
 
     void failedSaveKeepsEverything()

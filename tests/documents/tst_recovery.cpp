@@ -2,8 +2,10 @@
 #include "documents/recovery.h"
 #include "documents/tl.h"
 #include "fixture.h"
+#include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -42,7 +45,7 @@ void leaveRecoveryFile(const QString &dir, const QString &documentPath, const QS
     documents::RecoveryJournal journal(document, dir);
     QVERIFY(journal.start());
     editor.setText(text);
-    editor.document()->setModified(true);
+    editor.setModified(true);
     journal.writeNow();
     QVERIFY(QFile::exists(journal.filePath()));
     // Destroyed without finish(): the file stays, as after a crash.
@@ -202,6 +205,60 @@ private slots:
         f.messageAnswers = {MsgResult::Yes};
         f.start();
         QCOMPARE(f.editorText(), QString::fromUtf8(typed));
+    }
+
+    // The copy keeps the text unit for unit: the markers of bytes the code page could not read,
+    // the literals of characters in their range, surrogates without their partner.
+    void everyUnitComesBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        const auto unit = [](char16_t u) { return QString(QChar(u)); };
+        const char32_t marker = platform::byteMarker(0x80);
+        const QString markerText = QString::fromUcs4(&marker, 1);
+        QTest::newRow("literal and byte marker")
+            << u'a' + unit(platform::reservedLiteral(0x10FF41)) + markerText + QStringLiteral("b\r\n");
+        QTest::newRow("literals at the ends of the range")
+            << unit(platform::reservedLiteral(0x10FF00)) + QStringLiteral("漢字") + unit(platform::reservedLiteral(0x10FFFF));
+        QTest::newRow("markers side by side") << markerText.repeated(3) + QStringLiteral("😀");
+        QTest::newRow("lone low surrogates") << unit(0xDD00) + u'x' + unit(0xDF41);
+    }
+    void everyUnitComesBack()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        leaveRecoveryFile(dir.path(), QStringLiteral("/web/a.html"), text);
+        const QList<documents::RecoveredText> found = documents::RecoveryJournal::abandoned(dir.path());
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.constFirst().text, text);
+        QCOMPARE(found.constFirst().documentPath, QStringLiteral("/web/a.html"));
+    }
+
+    // A copy left in plain UTF-8, as copies were always written, reads as it did.
+    void plainUtf8CopiesRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain UTF-8") << QStringLiteral("<P>漢字 😀 é</P>\r\n").toUtf8()
+                                     << QStringLiteral("<P>漢字 😀 é</P>\r\n");
+        QTest::newRow("reserved character in its four bytes") << QByteArray("\xf4\x8f\xbd\x81")
+                                                              << QString::fromUcs4(U"\U0010FF41", 1);
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("damaged bytes") << QByteArray("a\xff" "b\xe6\x97") << QStringLiteral("a\uFFFDb\uFFFD\uFFFD");
+    }
+    void plainUtf8CopiesRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Recovery-1-2.dat"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("TagloomRecovery 1\n{\"path\":\"/web/a.html\",\"time\":\"2025-01-02T03:04:05.000Z\"}\n" + bytes);
+        file.close();
+        const QList<documents::RecoveredText> found = documents::RecoveryJournal::abandoned(dir.path());
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.constFirst().text, text);
+        QCOMPARE(found.constFirst().documentPath, QStringLiteral("/web/a.html"));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "platform/textbox.h"
 #include "testmain.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +107,39 @@ private slots:
             m->autosaveTick();
         QVERIFY(f.messages.isEmpty());
         QCOMPARE(f.readFile("BackUp.bak"), platform::toAnsi(QStringLiteral("<P>顔&#x1F600;と&#xD55C;</P>\r\n&#xFC;")));
+    }
+
+    // Text pasted from another program that holds characters of the byte-mark range: they are
+    // characters like any other, never bytes. CP932 cannot write them and asks; UTF-8 writes them.
+    void pastedReservedCharactersAreCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<int>("questions");
+        const QString pasted = QStringLiteral("A\U0010FF41b\U0010FF2Cc\U0010FF80");
+        QTest::newRow("CP932") << QByteArray() << QByteArray("A&#x10FF41;b&#x10FF2C;c&#x10FF80;") << 1;
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << pasted.toUtf8() << 0;
+    }
+    void pastedReservedCharactersAreCharacters()
+    {
+        QFETCH(QByteArray, codePage);
+        QFETCH(QByteArray, onDisk);
+        QFETCH(int, questions);
+        if (!codePage.isEmpty())
+            qputenv("TAGLOOM_CODEPAGE", codePage);
+        platform::reloadAnsiCodec();
+        AppFixture f;
+        f.writeFile("a.html", "old");
+        f.start(f.path("a.html"));
+        f.setEditor(QString());
+        QApplication::clipboard()->setText(QStringLiteral("A\U0010FF41b\U0010FF2Cc\U0010FF80"));
+        f.pressKey(Qt::Key_V, Qt::ControlModifier);
+        f.messageAnswers = {MsgResult::Yes};
+        f.pressKey(Qt::Key_F6);
+        qunsetenv("TAGLOOM_CODEPAGE");
+        platform::reloadAnsiCodec();
+        QCOMPARE(int(f.messages.size()), questions);
+        QCOMPARE(f.readFile("a.html"), onDisk);
     }
 };
 

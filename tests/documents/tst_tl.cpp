@@ -4,6 +4,7 @@
 #include "bytefiles.h"
 #include "files.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QString marker(uchar byte)
 int markedCharacters(const platform::TextBox &editor)
 {
     int marked = 0;
-    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = testsupport::doc(editor)->begin(); block.isValid(); block = block.next())
         for (const QTextLayout::FormatRange &range : block.layout()->formats())
             if (range.format.background().color() == QColor(0xD0, 0x10, 0x10))
                 marked += range.length;

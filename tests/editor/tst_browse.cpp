@@ -4,6 +4,7 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ private slots:
         QCOMPARE(b->Command1->toolTip(), QStringLiteral("更新をします"));
         QCOMPARE(b->Command2->text(), QStringLiteral("ブラウザ"));
         QVERIFY(!(m->windows().window("Browse")->windowFlags() & Qt::WindowMinimizeButtonHint));
-        QCOMPARE(b->Text1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(testsupport::view(*b->Text1)->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(b->Text1->font().families().constFirst(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(b->Text1->font().pointSizeF(), 9.75);
     }

@@ -1,6 +1,7 @@
 #include "editor/texthistory.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QHash>
@@ -25,7 +26,7 @@ namespace {
 QString exactText(const TextBox &box)
 {
     QString text;
-    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = testsupport::doc(box)->begin(); b.isValid(); b = b.next()) {
         if (b.position() > 0 && !TextBox::isBreakFormat(b.charFormat()))
             text += QLatin1String("\r\n");
         text += b.text();
@@ -139,7 +140,7 @@ void sendInputMethod(TextBox &box, const QString &preedit, const QString &commit
 
 // One scripted action on the box or the history: "type:abc", "key:Return", "sel:1,4",
 // "wrap:<B>,</B>", "put:text", "load:text", "elsewhere:text" (an edit by another cursor at the
-// start), "undo", "redo", and an input method's "pre:かん" (composing), "commit:漢", "cancel".
+// start), "join" and "endjoin" around a joined change, "undo", "redo", and an input method's "pre:かん" (composing), "commit:漢", "cancel".
 void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
 {
     const qsizetype colon = action.indexOf(QLatin1Char(':'));
@@ -162,7 +163,11 @@ void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
     } else if (verb == QLatin1String("load")) {
         box.setText(arg);
     } else if (verb == QLatin1String("elsewhere")) {
-        QTextCursor(box.document()).insertText(arg);
+        QTextCursor(testsupport::doc(box)).insertText(arg);
+    } else if (verb == QLatin1String("join")) {
+        box.beginJoinedChange();
+    } else if (verb == QLatin1String("endjoin")) {
+        box.endJoinedChange();
     } else if (verb == QLatin1String("undo")) {
         history.Undo();
     } else if (verb == QLatin1String("redo")) {
@@ -263,6 +268,10 @@ private slots:
             << QString() << QStringList{"load:one\r\ntwo", "sel:8,0", "type:x", "undo"} << "one\r\ntwo" << 0 << 0;
         QTest::newRow("redo to loaded text puts the caret at the start")
             << QString() << QStringList{"type:a", "load:one\r\ntwo", "undo", "redo"} << "one\r\ntwo" << 0 << 0;
+        QTest::newRow("a joined run that ends on the text it began from is no step")
+            << QString() << QStringList{"load:b>", "sel:0,0", "put:XY\r", "join", "sel:6,0", "put:Z", "load:b>", "sel:0,0", "put:XY\r",
+                                   "endjoin", "undo"}
+            << "b>" << 0 << 0;
         QTest::newRow("undo to the same text loaded again")
             << QString() << QStringList{"put:abc", "load:abc", "sel:3,0", "type:x", "undo"} << "abc" << 0 << 0;
     }
@@ -282,6 +291,56 @@ private slots:
         QCOMPARE(box.text(), text);
         QCOMPARE(box.selStart(), selStart);
         QCOMPARE(box.selLength(), selLength);
+    }
+
+    // Undo and Redo put long text back in rows, in a document of short lines as in one long line.
+    void longLinesKeepTheirRowsThroughUndoAndRedo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("with");
+        QString shortLines;
+        for (int i = 0; i < 2000; ++i)
+            shortLines += QStringLiteral("<li>%1</li>\r\n").arg(i);
+        const QString longLine = QStringLiteral("<p>") + QString(30000, QLatin1Char('w')) + QStringLiteral("</p>");
+        QTest::newRow("a long deletion in a long line") << longLine << 100 << 25000 << QString();
+        QTest::newRow("line ends taken out of short lines")
+            << shortLines << 0 << int(shortLines.size()) << QString(shortLines).remove(QLatin1String("\r\n"));
+        QTest::newRow("a long text put into a short line") << shortLines << 4 << 0 << QString(20000, QLatin1Char('x'));
+    }
+    void longLinesKeepTheirRowsThroughUndoAndRedo()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        QFETCH(QString, with);
+        TextBox box;
+        clsTextHistoryMng history;
+        history.setTextBox(&box);
+        box.setText(text);
+        const auto rowsShort = [&box] {
+            if (const QString problem = box.rowsProblem(); !problem.isEmpty())
+                return problem;
+            for (QTextBlock b = testsupport::doc(box)->begin(); b.isValid(); b = b.next())
+                if (b.length() - 1 > 8192)
+                    return QStringLiteral("a row of %1").arg(b.length() - 1);
+            return QString();
+        };
+        box.setSelStart(from);
+        box.setSelLength(length);
+        box.replaceSelection(with);
+        const QString after = QString(text).replace(from, length, with);
+        QCOMPARE(box.text(), after);
+        QVERIFY2(rowsShort().isEmpty(), qPrintable(rowsShort()));
+        for (int round = 0; round < 2; ++round) {
+            history.Undo();
+            QCOMPARE(box.text(), text);
+            QVERIFY2(rowsShort().isEmpty(), qPrintable(rowsShort()));
+            history.Redo();
+            QCOMPARE(box.text(), after);
+            QVERIFY2(rowsShort().isEmpty(), qPrintable(rowsShort()));
+        }
     }
 
     // The restore tells the document window (its line counters) but is no new state.
@@ -323,12 +382,12 @@ private slots:
         history.setTextBox(&box);
         QTest::keyClicks(&box, QStringLiteral("ab"));
         history.Undo();
-        box.document()->setModified(modified);
-        QSignalSpy modificationChanged(box.document(), &QTextDocument::modificationChanged);
+        box.setModified(modified);
+        QSignalSpy modificationChanged(testsupport::doc(box), &QTextDocument::modificationChanged);
         sendInputMethod(box, QStringLiteral("k"));
         sendInputMethod(box, QStringLiteral("か"));
         sendInputMethod(box, QString());
-        QCOMPARE(box.document()->isModified(), modified);
+        QCOMPARE(box.isModified(), modified);
         QCOMPARE(modificationChanged.count(), 0);
         QVERIFY(history.CanRedo());
         QVERIFY(history.CanUndo());
@@ -403,11 +462,11 @@ private slots:
         const QString before = QStringLiteral("ab\r\ncd");
         box.replaceSelection(before);
         switch (change) {
-        case 0: box.setPlainText(QStringLiteral("new\ntext")); break;
-        case 1: box.selectAll(); QTest::keyClicks(&box, QStringLiteral("Z")); break;
+        case 0: testsupport::view(box)->setPlainText(QStringLiteral("new\ntext")); break;
+        case 1: testsupport::view(box)->selectAll(); QTest::keyClicks(&box, QStringLiteral("Z")); break;
         case 2: box.setSelStart(box.textLength()); QTest::keyClick(&box, Qt::Key_Return); break;
         case 3: box.setText(before); break;
-        case 4: box.clear(); break;
+        case 4: testsupport::view(box)->clear(); break;
         case 5: box.setText(QStringLiteral("ab\r\nXcd")); break;
         }
         QCOMPARE(box.text(), after);
@@ -500,8 +559,8 @@ private slots:
                 box.replaceSelection(randomText(2000 + random.bounded(3000))); // more than a chunk
                 break;
             case 6: {
-                QTextCursor other(box.document()); // a change no key or command of the box made
-                other.setPosition(random.bounded(box.document()->characterCount()));
+                QTextCursor other(testsupport::doc(box)); // a change no key or command of the box made
+                other.setPosition(random.bounded(testsupport::doc(box)->characterCount()));
                 other.insertText(randomText(2));
                 break;
             }
@@ -526,12 +585,12 @@ private slots:
             case 10:
             case 11: {
                 // The caret at a break, at the end of the upper row or the start of the lower.
-                const std::vector<int> &breaks = box.displayBreaks();
+                const std::vector<int> &breaks = testsupport::breaks(box);
                 if (breaks.empty())
                     break;
-                QTextCursor c(box.document());
+                QTextCursor c(testsupport::doc(box));
                 c.setPosition(breaks[size_t(random.bounded(int(breaks.size())))] + random.bounded(2));
-                box.setTextCursor(c);
+                testsupport::view(box)->setTextCursor(c);
                 static const std::array keys{Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Left,
                                              Qt::Key_Right, Qt::Key_X};
                 const Qt::Key key = keys[size_t(random.bounded(int(keys.size())))];
@@ -610,9 +669,9 @@ private slots:
         box.setText(makeDocument(5000000));
         clsTextHistoryMng history;
         history.setTextBox(&box);
-        QTextCursor cursor(box.document());
-        cursor.setPosition(box.document()->characterCount() / 2);
-        box.setTextCursor(cursor); // the caret follows the edits, away from the wide first line
+        QTextCursor cursor(testsupport::doc(box));
+        cursor.setPosition(testsupport::doc(box)->characterCount() / 2);
+        testsupport::view(box)->setTextCursor(cursor); // the caret follows the edits, away from the wide first line
         cursor.insertText(QStringLiteral("<")); // the first step holds the loaded text
         const QString start = exactText(box);
         for (int i = 0; i < 10000; ++i) {
@@ -731,7 +790,8 @@ private slots:
             }
         }
         if (takenBack) {
-            box.selectAll();
+            box.setSelStart(0);
+            box.setSelLength(box.textLength());
             box.replaceSelection(before);
         }
         box.endJoinedChange();

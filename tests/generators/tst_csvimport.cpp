@@ -2,8 +2,11 @@
 #include "files.h"
 #include "fixture.h"
 #include "generators/csvimport.h"
+#include "generators/csvtable.h"
+#include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QAction>
 #include <QDir>
@@ -304,7 +307,7 @@ private slots:
         QVERIFY(f.closeMain());
         QVERIFY(f.messages.isEmpty());
         if (editor) {
-            QVERIFY(!editor->document()->isModified());
+            QVERIFY(!editor->isModified());
             // Nor is there anything to undo.
             f.trigger("Undo");
             QCOMPARE(editor->text(), QString());
@@ -332,7 +335,7 @@ private slots:
             bytes += QByteArray(20000, char('a' + line)) + "," + QByteArray::number(line) + "\r\n";
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("long.csv")), bytes);
         f.setEditor(QStringLiteral("<p>before</p>"), 3, 0);
-        f.editor()->document()->setModified(false);
+        f.editor()->setModified(false);
         QPointer<platform::TextBox> editor = f.editor();
         generators::CsvImport *import = importOf(f);
         QVERIFY(import);
@@ -341,12 +344,12 @@ private slots:
         f.fileAnswers.push_back(csv);
         f.trigger("ReadCSV");
         QTRY_VERIFY(import->isInserting() && editor->textLength() > 100000);
-        QVERIFY(!editor->displayBreaks().empty());
+        QVERIFY(!testsupport::breaks(*editor).empty());
         QVERIFY(f.closeMain());
         QVERIFY(f.messages.isEmpty());
         if (editor) {
             QCOMPARE(editor->text(), QStringLiteral("<p>before</p>"));
-            QVERIFY(!editor->document()->isModified());
+            QVERIFY(!editor->isModified());
         }
     }
 
@@ -374,6 +377,37 @@ private slots:
         QVERIFY(!f.editor()->isReadOnly());
         runImport(f, csv);
         QCOMPARE(f.editorText().count(QStringLiteral("<TR>")), 300);
+    }
+
+    // Read a line a turn, the file gives the table of the whole file: a U+FEFF where a piece
+    // starts stays, and bytes of the CSV file that do not decode come in as characters, never
+    // as bytes of the document.
+    void piecesGiveTheWholeTable_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("U+FEFF where pieces start")
+            << QByteArray("\xEF\xBB\xBF" "a,b\r\n\xEF\xBB\xBF" "c\r\n\xEF\xBB\xBF") << 3;
+        QTest::newRow("undecodable bytes") << QByteArray("\x80,a\r\n\x93\xfa\xff\r\n\x82") << 3;
+        QTest::newRow("UTF-8 undecodable bytes") << QByteArray("\xEF\xBB\xBF\xC0\xAF\r\n\xF4\x8F\xBD\x81") << 2;
+    }
+    void piecesGiveTheWholeTable()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, rows);
+        AppFixture f;
+        f.start();
+        f.setEditor(QString());
+        const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), file);
+        generators::CsvImport *import = startSlowImport(f, csv);
+        QVERIFY(import && import->isRunning());
+        QTRY_VERIFY(!import->isRunning());
+        const QString text = f.editorText();
+        QCOMPARE(text, generators::csvTableText(file));
+        QCOMPARE(text.count(QStringLiteral("<TR>")), rows);
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate())
+                QVERIFY(!platform::isByteMarker(QChar::surrogateToUcs4(text.at(i), text.at(i + 1))));
     }
 };
 

@@ -224,7 +224,7 @@ private slots:
             QVERIFY(!o->isChecked());
         w->Command1->click();
         QCOMPARE(f.editorText(), QStringLiteral("ab"));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.editor()));
+        QTRY_VERIFY(f.editor()->hasFocus());
     }
 
     void tableValidation_data()
@@ -369,7 +369,7 @@ private slots:
         const QStringList lines = f.editorText().split(kCrLf);
         QCOMPARE(lines.at(1), snippet.lines.first());
         QCOMPARE(lines.at(snippet.lines.size()), snippet.lines.last());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(f.editor()));
+        QTRY_VERIFY(f.editor()->hasFocus());
 
         // With "xyz" selected: the line break, "xyz", then the first line on the same line.
         f.setEditor(QStringLiteral("xyz"), 0, 3);

@@ -3,6 +3,7 @@
 #include "generators/snippets.h"
 #include "generators/tablebuilder.h"
 #include "platform/codec.h"
+#include "platform/lines.h"
 #include "testmain.h"
 
 #include <QTest>
@@ -314,6 +315,32 @@ private slots:
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC,x\r\n")
                                          << QStringList{start, "<TR>", "<TD>日本</TD><TD>x</TD></TR>", end};
         QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList{start, end};
+        // Only the mark at the very start is the file's; U+FEFF anywhere else is a character.
+        QTest::newRow("U+FEFF after the mark") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a")
+                                               << QStringList{start, "<TR>", "<TD>\uFEFFa</TD></TR>", end};
+        QTest::newRow("U+FEFF at line starts")
+            << QByteArray("\xEF\xBB\xBF" "a,b\r\n\xEF\xBB\xBF" "c\r\n\xEF\xBB\xBF")
+            << QStringList{start, "<TR>", "<TD>a</TD><TD>b</TD></TR>", "<TR>", "<TD>\uFEFFc</TD></TR>", "<TR>",
+                           "<TD>\uFEFF</TD></TR>", end};
+        // The CSV file's own undecodable bytes, and its characters in the markers' range, come in
+        // as characters; none of them becomes a byte of the document.
+        const auto reserved = [](uchar low) { return QString(QChar(platform::reservedLiteral(platform::byteMarker(low)))); };
+        QTest::newRow("CP932 undecodable bytes")
+            << QByteArray("\x80,a\xff\r\n\x82")
+            << QStringList{start, "<TR>", "<TD>" + reserved(0x80) + "</TD><TD>a" + reserved(0xFF) + "</TD></TR>", "<TR>",
+                           "<TD>" + reserved(0x82) + "</TD></TR>", end};
+        QTest::newRow("UTF-8 undecodable bytes and reserved characters")
+            << QByteArray("\xEF\xBB\xBF\xC0,\xF4\x8F\xBD\x81\r\n\xF4\x8F\xBD")
+            << QStringList{start, "<TR>", "<TD>" + reserved(0xC0) + "</TD><TD>" + reserved(0x41) + "</TD></TR>", "<TR>",
+                           "<TD>" + reserved(0xF4) + reserved(0x8F) + reserved(0xBD) + "</TD></TR>", end};
+        // CP932 text in a file marked UTF-8: a lone continuation byte and a byte UTF-8 never uses
+        // each come in as a character of their own, not as U+FFFD.
+        QTest::newRow("CP932 pair in a file marked UTF-8")
+            << QByteArray("\xEF\xBB\xBF\xE6\x97\xA5\r\n\x93\xFA\r\n")
+            << QStringList{start, "<TR>", "<TD>日</TD></TR>", "<TR>",
+                           "<TD>" + QString(QChar(platform::reservedLiteral(platform::byteMarker(0x93)))) +
+                               QString(QChar(platform::reservedLiteral(platform::byteMarker(0xFA)))) + "</TD></TR>",
+                           end};
     }
     void csvTables()
     {
@@ -322,27 +349,32 @@ private slots:
         QCOMPARE(csvTableText(file), lines.join(kCrLf));
     }
 
-    // Cutting the file into pieces at line ends gives every line whole, whatever the piece size.
+    // Cutting the file into pieces at line ends and converting piece by piece, as the import does,
+    // gives every line whole and the same table as the whole file, whatever the piece size.
     void csvChunks_data()
     {
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("CR LF") << QByteArray("ab,c\r\nd\r\n\r\nefg,,\r\nh");
         QTest::newRow("mixed ends") << QByteArray("a\rb\nc\r\nd\n\re");
         QTest::newRow("CP932 pairs") << QByteArray("\x93\xfa\x96\x7b\r\n\x8c\xea,\x93\xfa\r\n");
+        // EF BB BF again where a piece starts, and a last piece of nothing else.
+        QTest::newRow("U+FEFF where pieces start")
+            << QByteArray("\xEF\xBB\xBF" "a,b\r\n\xEF\xBB\xBF" "c\r\n\xEF\xBB\xBF\r\n\xEF\xBB\xBF");
+        QTest::newRow("UTF-8 undecodable bytes") << QByteArray("\xEF\xBB\xBF\xE6\x97\r\n\xA5,\xF4\x8F\xBD\x81\n\xC0");
     }
     void csvChunks()
     {
         QFETCH(QByteArray, file);
         const QString whole = csvTableText(file);
+        const bool utf8 = hasUtf8Bom(file);
         for (qsizetype size = 1; size <= file.size() + 1; ++size) {
             QString out = kCsvTableStart;
-            qsizetype from = 0;
+            qsizetype from = utf8 ? 3 : 0;
             while (from < file.size()) {
                 const qsizetype to = csvChunkEnd(file, from, size);
                 QVERIFY(to > from);
-                // The rows of one piece are its table without the table's own tags.
-                const QString table = csvTableText(QByteArrayView(file).sliced(from, to - from));
-                out += table.mid(kCsvTableStart.size(), table.size() - kCsvTableStart.size() - kCsvTableEnd.size());
+                const QString text = decodeCsv(QByteArrayView(file).sliced(from, to - from), utf8);
+                platform::forEachLine(QStringView(text), [&out](QStringView line, bool) { appendCsvRow(line, out); });
                 from = to;
             }
             out += kCsvTableEnd;

@@ -2,7 +2,10 @@
 #include "bytefiles.h"
 #include "testmain.h"
 
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +26,30 @@ QString markers(QByteArrayView bytes)
 QString ucs4(char32_t c)
 {
     return QString::fromUcs4(&c, 1);
+}
+
+// The literal that holds the real character U+10FF00 + low in the text.
+QString literal(uchar low)
+{
+    return QString(QChar(platform::reservedLiteral(platform::kFirstByteMarker + low)));
+}
+
+// What fn writes to stderr.
+template <typename Fn>
+QByteArray stderrOf(Fn fn)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    fn();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
 }
 
 bool isLead(int b)
@@ -333,8 +360,10 @@ private slots:
         QCOMPARE(platform::findUnencodable(text).count, 0);
     }
 
-    // Invalid UTF-8 is kept byte by byte: overlong forms, surrogates, code points beyond U+10FFFF,
-    // truncated sequences, and the markers' own code points.
+    // Any UTF-8 comes back byte for byte. Invalid UTF-8 is kept byte by byte: overlong forms,
+    // surrogates, code points beyond U+10FFFF, truncated sequences. The characters U+10FF00-U+10FFFF
+    // are characters of the file, held as literals: were they markers, a file holding them would
+    // open as undecodable bytes, and their bytes would stand for other bytes once pasted elsewhere.
     void utf8KeepsInvalidBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -362,8 +391,15 @@ private slots:
         bad("beyond U+10FFFF", "\xf4\x90\x80\x80");
         bad("F5 start", "\xf5\x80\x80\x80");
         bad("F8 to FF", "\xf8\xf9\xfa\xfb\xfc\xfd\xfe\xff");
-        bad("first marker code point", "\xf4\x8f\xbc\x80");
-        bad("last marker code point", "\xf4\x8f\xbf\xbf");
+        QTest::newRow("first reserved character") << QByteArray("\xf4\x8f\xbc\x80") << literal(0x00);
+        QTest::newRow("last reserved character") << QByteArray("\xf4\x8f\xbf\xbf") << literal(0xFF);
+        QTest::newRow("reserved characters and noncharacters")
+            << QByteArray("a\xf4\x8f\xbd\x81" "b\xf4\x8f\xbf\xbd\xef\xb7\x90\xef\xb7\x91\xef\xb7\x92")
+            << u'a' + literal(0x41) + u'b' + literal(0xFD) + QChar(0xFDD0) + QChar(0xFDD1) + QChar(0xFDD2);
+        QTest::newRow("reserved character before a stray byte")
+            << QByteArray("\xf4\x8f\xbd\x81\x80\xf4\x8f\xbd") << literal(0x41) + markers("\x80\xf4\x8f\xbd");
+        QTest::newRow("reserved character after an emoji")
+            << QByteArray("\xf0\x9f\x98\x80\xf4\x8f\xbd\x81") << QStringLiteral("😀") + literal(0x41);
         bad("truncated at the end", "\xf0\x9f\x98");
         QTest::newRow("truncated before ASCII") << QByteArray("\xe3\x81" "A") << markers("\xe3\x81") + u'A';
         QTest::newRow("truncated before a character")
@@ -374,6 +410,10 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
+        // The same whatever the code page (the CSV import reads UTF-8 with it).
+        platform::DecodeReport strict;
+        QCOMPARE(platform::fromUtf8(bytes, &strict), text);
+        QCOMPARE(strict.undecodedBytes, markerCount(text));
         testsupport::CodePage page("UTF-8");
         platform::DecodeReport report;
         QCOMPARE(platform::fromAnsi(bytes, &report), text);
@@ -421,10 +461,25 @@ private slots:
                                         << QByteArray("\x93\xfa\x96\x7b&#x1F600;\x8c\xea");
         QTest::newRow("lone high surrogate") << cp932 << QString(QChar(0xD83D)) + u'x' << QByteArray("?x")
                                              << QByteArray("&#xFFFD;x");
-        QTest::newRow("lone low surrogate at the end") << cp932 << QString(u'x') + QChar(0xDE00) << QByteArray("x?")
+        QTest::newRow("lone low surrogate at the end") << cp932 << QString(u'x') + QChar(0xDD00) << QByteArray("x?")
                                                        << QByteArray("x&#xFFFD;");
-        QTest::newRow("low before high") << cp932 << QString(QChar(0xDE00)) + QChar(0xD83D) << QByteArray("??")
+        QTest::newRow("low before high") << cp932 << QString(QChar(0xDD00)) + QChar(0xD83D) << QByteArray("??")
                                          << QByteArray("&#xFFFD;&#xFFFD;");
+        QTest::newRow("lone surrogate of the editor's range") << cp932 << QString(QChar(0xDC41)) << QByteArray("?")
+                                                              << QByteArray("&#xFFFD;");
+        // Pasted characters in the markers' range are characters, never the bytes they look like.
+        const QString pasted = platform::outsideText(u'A' + ucs4(0x10FF41) + ucs4(0x10FF80) + ucs4(0x10FF2C));
+        QTest::newRow("pasted reserved characters") << cp932 << pasted
+                                                    << QByteArray("A???")
+                                                    << QByteArray("A&#x10FF41;&#x10FF80;&#x10FF2C;");
+        QTest::newRow("reserved character beside its marker") << cp932 << literal(0x41) + marker(0x41) + literal(0x41)
+                                                              << QByteArray("?A?")
+                                                              << QByteArray("&#x10FF41;A&#x10FF41;");
+        QTest::newRow("low surrogate of a pair is no literal") << cp932 << QString(QChar(0xD83D)) + QChar(0xDE41)
+                                                               << QByteArray("?") << QByteArray("&#x1F641;");
+        QTest::newRow("lone high surrogate, then a literal")
+            << cp932 << QString(QChar(0xD83D)) + u'x' + literal(0xFF) << QByteArray("?x?")
+            << QByteArray("&#xFFFD;x&#x10FFFF;");
         QTest::newRow("markers and NUL") << cp932 << marker(0x80) + QChar(0) + marker(0xFF) + marker(0)
                                          << QByteArray("\x80\0\xff\0", 4) << QByteArray("\x80\0\xff\0", 4);
         QTest::newRow("next to the markers") << cp932 << ucs4(0x10FEFF) + ucs4(0x10FC00) << QByteArray("??")
@@ -442,12 +497,30 @@ private slots:
                                                << QByteArray("&#xFFFD;x&#xFFFD;");
         QTest::newRow("UTF-8 markers") << utf8 << marker(0xC0) + marker(0x80) + QStringLiteral("é") << QByteArray("\xc0\x80\xc3\xa9")
                                        << QByteArray("\xc0\x80\xc3\xa9");
+        const QByteArray reservedUtf8("A\xf4\x8f\xbd\x81\xf4\x8f\xbe\x80\xf4\x8f\xbc\xac");
+        QTest::newRow("UTF-8 pasted reserved characters") << utf8 << pasted
+                                                          << reservedUtf8 << reservedUtf8;
+        // Room for the rest is made again after a lone surrogate: literals take four bytes each.
+        QTest::newRow("UTF-8 lone surrogates before many literals")
+            << utf8 << QString(QChar(0xDD00)).repeated(1000) + literal(0x41).repeated(5000)
+            << QByteArray(1000, '?') + QByteArray("\xf4\x8f\xbd\x81").repeated(5000)
+            << QByteArray("&#xFFFD;").repeated(1000) + QByteArray("\xf4\x8f\xbd\x81").repeated(5000);
+        QTest::newRow("UTF-8 lone editor surrogate") << utf8 << QString(QChar(0xDCFF)) + literal(0x00) << QByteArray("?\xf4\x8f\xbc\x80")
+                                                     << QByteArray("&#xFFFD;\xf4\x8f\xbc\x80");
 
         const QByteArray latin9("ISO-8859-15");
         QTest::newRow("Latin-9") << latin9 << QStringLiteral("é€😀ü✓") << QByteArray("\xe9\xa4?\xfc?")
                                  << QByteArray("\xe9\xa4&#x1F600;\xfc&#x2713;");
         QTest::newRow("Latin-9 markers and NUL") << latin9 << marker(0x81) + QChar(0) + QStringLiteral("a")
                                                  << QByteArray("\x81\0a", 3) << QByteArray("\x81\0a", 3);
+        QTest::newRow("Latin-9 reserved character") << latin9 << u'a' + literal(0x41) + marker(0x41)
+                                                    << QByteArray("a?A") << QByteArray("a&#x10FF41;A");
+        const QByteArray gb18030("GB18030");
+        QTest::newRow("GB18030 reserved characters") << gb18030 << literal(0x41) + u'x' + literal(0xFD) + marker(0x80)
+                                                     << QByteArray("\xe3\x32\x87\x35x\xe3\x32\x9a\x33\x80")
+                                                     << QByteArray("\xe3\x32\x87\x35x\xe3\x32\x9a\x33\x80");
+        QTest::newRow("GB18030 lone surrogates") << gb18030 << QString(QChar(0xD800)) + u'x' + QChar(0xDD00)
+                                                 << QByteArray("?x?") << QByteArray("&#xFFFD;x&#xFFFD;");
         const QByteArray latin1("ISO-8859-1");
         QTest::newRow("Latin-1") << latin1 << QStringLiteral("é€😀") << QByteArray("\xe9??")
                                  << QByteArray("\xe9&#x20AC;&#x1F600;");
@@ -459,11 +532,38 @@ private slots:
         QFETCH(QByteArray, questionMarks);
         QFETCH(QByteArray, references);
         testsupport::CodePage page(codePage);
+        if (!codePage.isEmpty() && platform::ansiCodecName() != QString::fromLatin1(codePage))
+            QSKIP("no such code page here");
         QCOMPARE(platform::toAnsi(text), questionMarks);
         QCOMPARE(platform::toAnsi(text, platform::Unencodable::QuestionMark), questionMarks);
         QCOMPARE(platform::toAnsi(text, platform::Unencodable::CharacterReference), references);
-        const qsizetype found = platform::findUnencodable(text).count;
-        QCOMPARE(found, questionMarks.count('?'));
+
+        // The scan finds exactly the characters the encoder cannot write: each one it reports,
+        // put in the text as "?" or as the reference of what it reports, is what the encoder writes.
+        const platform::UnencodableScan scan = platform::findUnencodable(text, int(text.size()) + 1);
+        QCOMPARE(scan.count, scan.first.size());
+        QString asMarks, asReferences;
+        qsizetype at = 0;
+        for (const platform::UnencodableChar &c : scan.first) {
+            QVERIFY(c.offset >= at);
+            asMarks += QStringView(text).sliced(at, c.offset - at);
+            asReferences += QStringView(text).sliced(at, c.offset - at);
+            const bool pair = c.character > 0xFFFF && !platform::isReservedLiteral(text.at(c.offset).unicode());
+            QCOMPARE(pair ? QChar::surrogateToUcs4(text.at(c.offset), text.at(c.offset + 1))
+                          : platform::isReservedLiteral(text.at(c.offset).unicode())
+                              ? platform::literalCodePoint(text.at(c.offset).unicode())
+                              : char32_t(text.at(c.offset).unicode()),
+                     c.character);
+            const bool lone = c.character >= 0xD800 && c.character <= 0xDFFF;
+            asMarks += u'?';
+            asReferences += QStringLiteral("&#x%1;").arg(uint(lone ? 0xFFFD : c.character), 0, 16).toUpper().replace(u'X', u'x');
+            at = c.offset + (pair ? 2 : 1);
+        }
+        asMarks += QStringView(text).sliced(at);
+        asReferences += QStringView(text).sliced(at);
+        QCOMPARE(platform::toAnsi(asMarks), questionMarks);
+        QCOMPARE(platform::toAnsi(asReferences), references);
+        QCOMPARE(platform::findUnencodable(asMarks).count, 0);
     }
 
     void findUnencodable_data()
@@ -492,6 +592,11 @@ private slots:
                                                      << 0 << QStringList();
         QTest::newRow("lone surrogates") << QString(u'a') + QChar(0xD800) + u'b' + QChar(0xDC00) << 5 << 2
                                          << QStringList{"1 1:2 U+D800", "3 1:4 U+DC00"};
+        QTest::newRow("reserved characters by their code points")
+            << platform::outsideText(u'a' + ucs4(0x10FF41) + QStringLiteral("\r\n") + ucs4(0x10FF80) + ucs4(0x10FF2C))
+                   + marker(0x2C)
+            << 5 << 3
+            << QStringList{"1 1:2 U+10FF41", "4 2:1 U+10FF80", "5 2:2 U+10FF2C"};
         QTest::newRow("many on one line") << QStringLiteral("xü").repeated(1000) << 5 << 1000
                                           << QStringList{"1 1:2 U+00FC", "3 1:4 U+00FC", "5 1:6 U+00FC",
                                                          "7 1:8 U+00FC", "9 1:10 U+00FC"};
@@ -509,6 +614,166 @@ private slots:
         QCOMPARE(describe(scan.first), first);
         if (limit == 5)
             QCOMPARE(describe(platform::findUnencodable(text).first), first);
+    }
+
+    // A file that holds characters U+10FF00-U+10FFFF in an encoding that can hold them reads
+    // them as literals and writes them back as the same bytes; no decoder leaves an unpaired
+    // surrogate in the text (it would read as a literal, or be lost on the next write).
+    void reservedCharactersComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("roundTrip");
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << QByteArray("A\xf4\x8f\xbd\x81\xf4\x8f\xbf\xbd\xef\xb7\x90\xef\xb7\x91\xef\xb7\x92")
+                               << u'A' + literal(0x41) + literal(0xFD) + QChar(0xFDD0) + QChar(0xFDD1) + QChar(0xFDD2) << true;
+        QTest::newRow("GB18030") << QByteArray("GB18030") << QByteArray("A\xe3\x32\x87\x35\xe3\x32\x81\x30\xe3\x32\x9a\x35")
+                                 << u'A' + literal(0x41) + literal(0x00) + literal(0xFF) << true;
+        QTest::newRow("GB18030 beside the range") << QByteArray("GB18030") << QByteArray("\xe3\x31\xfe\x39\x94\x39\xfc\x36")
+                                                  << ucs4(0x10FEFF) + QStringLiteral("😀") << true;
+        // CESU-8 writes a character beyond the BMP as two three-byte surrogates, and reads a
+        // surrogate alone as one.
+        QTest::newRow("CESU-8 pair") << QByteArray("CESU-8") << QByteArray("\xed\xaf\xbf\xed\xbd\x81")
+                                     << literal(0x41) << true;
+        QTest::newRow("CESU-8 lone literal's surrogate") << QByteArray("CESU-8") << QByteArray("a\xed\xb9\x81")
+                                                         << QStringLiteral("a\uFFFD") << false;
+        QTest::newRow("CESU-8 lone high surrogate") << QByteArray("CESU-8") << QByteArray("\xed\xa0\x80z")
+                                                    << QStringLiteral("\uFFFDz") << false;
+        QTest::newRow("SCSU lone surrogate") << QByteArray("SCSU") << QByteArray("\x0f\xd8\x00", 3)
+                                             << QStringLiteral("\uFFFD") << false;
+    }
+    void reservedCharactersComeBack()
+    {
+        QFETCH(QByteArray, codePage);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(bool, roundTrip);
+        testsupport::CodePage page(codePage);
+        if (platform::ansiCodecName() != QString::fromLatin1(codePage))
+            QSKIP("no such code page here");
+        platform::DecodeReport report;
+        QCOMPARE(platform::fromAnsi(bytes, &report), text);
+        if (roundTrip) {
+            QCOMPARE(report.undecodedBytes, 0);
+            QCOMPARE(platform::toAnsi(text), bytes);
+            QCOMPARE(platform::toAnsi(text, platform::Unencodable::CharacterReference), bytes);
+            QCOMPARE(platform::findUnencodable(text).count, 0);
+        } else {
+            QVERIFY(report.undecodedBytes > 0);
+        }
+    }
+
+    // Text from outside: characters in the markers' range become literals and unpaired
+    // surrogates U+FFFD, so that nothing from outside is ever taken for a byte of the file.
+    // Text going out gives literals back as characters. A file read by another file's decoding
+    // keeps its literals and its markers become literals.
+    void surrogateFilters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("outside");     // outsideText
+        QTest::addColumn<QString>("otherFile");   // outsideFileText
+        QTest::addColumn<QString>("forOutside");  // textForOutside
+        const QString fffd(QChar(0xFFFD));
+        const QString high(QChar(0xD83D));
+        QTest::newRow("empty") << QString() << QString() << QString() << QString();
+        QTest::newRow("plain") << QStringLiteral("<p>日本語～①ｶﾞ</p>\r\n") << QStringLiteral("<p>日本語～①ｶﾞ</p>\r\n")
+                               << QStringLiteral("<p>日本語～①ｶﾞ</p>\r\n") << QStringLiteral("<p>日本語～①ｶﾞ</p>\r\n");
+        QTest::newRow("emoji pair untouched") << QStringLiteral("a😀🙁𠮷") << QStringLiteral("a😀🙁𠮷")
+                                              << QStringLiteral("a😀🙁𠮷") << QStringLiteral("a😀🙁𠮷");
+        QTest::newRow("reserved characters") << u'A' + marker(0x41) + marker(0x80) + marker(0x2C)
+                                             << u'A' + literal(0x41) + literal(0x80) + literal(0x2C)
+                                             << u'A' + literal(0x41) + literal(0x80) + literal(0x2C)
+                                             << u'A' + marker(0x41) + marker(0x80) + marker(0x2C);
+        QTest::newRow("ends of the range") << marker(0x00) + marker(0xFF) << literal(0x00) + literal(0xFF)
+                                           << literal(0x00) + literal(0xFF) << marker(0x00) + marker(0xFF);
+        QTest::newRow("just below the range") << ucs4(0x10FEFF) << ucs4(0x10FEFF) << ucs4(0x10FEFF) << ucs4(0x10FEFF);
+        QTest::newRow("literal") << u'a' + literal(0x41) + u'b' << u'a' + fffd + u'b' << u'a' + literal(0x41) + u'b'
+                                 << u'a' + marker(0x41) + u'b';
+        QTest::newRow("literal at the ends") << literal(0x00) + u'x' + literal(0xFF) << fffd + u'x' + fffd
+                                             << literal(0x00) + u'x' + literal(0xFF) << marker(0x00) + u'x' + marker(0xFF);
+        QTest::newRow("unpaired high") << u'a' + high + u'b' << u'a' + fffd + u'b' << u'a' + fffd + u'b' << u'a' + high + u'b';
+        QTest::newRow("unpaired high at the end") << u'a' + high << u'a' + fffd << u'a' + fffd << u'a' + high;
+        QTest::newRow("unpaired marker high") << QString(QChar(0xDBFF)) + u'x' << fffd + u'x' << fffd + u'x'
+                                              << QString(QChar(0xDBFF)) + u'x';
+        QTest::newRow("unpaired low") << QString(QChar(0xDF41)) << fffd << fffd << QString(QChar(0xDF41));
+        QTest::newRow("unpaired low of the editor") << QString(QChar(0xDC41)) + u'x' << fffd + u'x' << fffd + u'x'
+                                                    << QString(QChar(0xDC41)) + u'x';
+        QTest::newRow("low before high") << QString(QChar(0xDD00)) + QChar(0xD800) << fffd + fffd << fffd + fffd
+                                         << QString(QChar(0xDD00)) + QChar(0xD800);
+        QTest::newRow("high before a reserved pair") << high + marker(0x41) << fffd + literal(0x41) << fffd + literal(0x41)
+                                                     << high + marker(0x41);
+        QTest::newRow("high before a literal is a pair") << high + literal(0x41) << high + literal(0x41)
+                                                         << high + literal(0x41) << high + literal(0x41);
+        QTest::newRow("many") << (u'a' + marker(0x41) + high).repeated(3000) << (u'a' + literal(0x41) + fffd).repeated(3000)
+                              << (u'a' + literal(0x41) + fffd).repeated(3000) << (u'a' + marker(0x41) + high).repeated(3000);
+    }
+    void surrogateFilters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, outside);
+        QFETCH(QString, otherFile);
+        QFETCH(QString, forOutside);
+        QCOMPARE(platform::outsideText(text), outside);
+        QCOMPARE(platform::outsideFileText(text), otherFile);
+        QCOMPARE(platform::textForOutside(text), forOutside);
+        QCOMPARE(platform::outsideFileText(text), platform::outsideText(platform::textForOutside(text)));
+        // What comes in holds no marker and no unpaired surrogate but literals.
+        for (qsizetype i = 0; i < outside.size(); ++i) {
+            const QChar c = outside.at(i);
+            if (c.isHighSurrogate() && i + 1 < outside.size() && outside.at(i + 1).isLowSurrogate()) {
+                QVERIFY(!platform::isByteMarker(QChar::surrogateToUcs4(c, outside.at(++i))));
+                continue;
+            }
+            QVERIFY(!c.isSurrogate() || platform::isLiteralAt(outside, i));
+        }
+        // Unchanged text is given back as it is, not copied.
+        if (outside == text)
+            QCOMPARE(platform::outsideText(text).constData(), text.constData());
+        if (forOutside == text)
+            QCOMPARE(platform::textForOutside(text).constData(), text.constData());
+    }
+
+    // Every file the program writes is ASCII markup and ASCII line ends: a code page that does
+    // not write them as themselves would make garbage of each one, so CP932 is used instead.
+    void codePageMustWriteAsciiAsAscii_data()
+    {
+        QTest::addColumn<QByteArray>("codePage");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << false;
+        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << false;
+        QTest::newRow("UTF-16") << QByteArray("UTF-16") << false;
+        QTest::newRow("UTF-32") << QByteArray("UTF-32") << false;
+        QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE") << false;
+        QTest::newRow("EBCDIC") << QByteArray("IBM037") << false;
+        QTest::newRow("UTF-7, plus sign") << QByteArray("UTF-7") << false;
+        QTest::newRow("HZ, tilde") << QByteArray("HZ") << false;
+        QTest::newRow("UTF-8") << QByteArray("UTF-8") << true;
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS") << true;
+        QTest::newRow("Latin-9") << QByteArray("ISO-8859-15") << true;
+        QTest::newRow("EUC-JP") << QByteArray("EUC-JP") << true;
+        QTest::newRow("GB18030") << QByteArray("GB18030") << true;
+    }
+    void codePageMustWriteAsciiAsAscii()
+    {
+        QFETCH(QByteArray, codePage);
+        QFETCH(bool, used);
+        QByteArray ascii("\t\n\r");
+        for (char c = 0x20; c < 0x7F; ++c)
+            ascii += c;
+        QByteArray said;
+        {
+            said = stderrOf([&] { qputenv("TAGLOOM_CODEPAGE", codePage); platform::reloadAnsiCodec(); });
+            QCOMPARE(platform::ansiCodecName(), used ? QString::fromLatin1(codePage) : QStringLiteral("windows-31j"));
+            QCOMPARE(platform::toAnsi(QString::fromLatin1(ascii)), ascii);
+            QCOMPARE(platform::fromAnsi(ascii), QString::fromLatin1(ascii));
+        }
+        if (used) {
+            QCOMPARE(said, QByteArray());
+        } else {
+            QVERIFY2(said.contains("\"" + codePage + "\""), said.constData());
+            QVERIFY2(said.contains("does not write ASCII as ASCII"), said.constData());
+            QVERIFY2(said.contains("CP932"), said.constData());
+        }
     }
 
     void looksLikeText_data()

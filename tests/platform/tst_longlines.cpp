@@ -1,7 +1,10 @@
+#include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -39,33 +42,20 @@ QString longLine(qsizetype length, int seed = 0)
 QStringList rows(const TextBox &box)
 {
     QStringList out;
-    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = testsupport::doc(box)->begin(); b.isValid(); b = b.next())
         out << b.text();
     return out;
 }
 
-// What the text box says is a break agrees with what the document holds, and no break parts a
-// surrogate pair.
+// What the text box says is a break agrees with what the document holds, no break parts a
+// surrogate pair, and no row is longer than a long line.
 QString breaksProblem(const TextBox &box)
 {
-    int breaks = 0;
-    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
-        const bool marked = b.position() > 0 && TextBox::isBreakFormat(b.charFormat());
-        if (marked != box.continuesLine(b))
-            return QStringLiteral("block %1: format says break %2, the text box %3")
-                .arg(b.blockNumber())
-                .arg(marked)
-                .arg(box.continuesLine(b));
-        if (marked) {
-            ++breaks;
-            const QString before = b.previous().text();
-            if (!b.text().isEmpty() && b.text().front().isLowSurrogate() && !before.isEmpty()
-                && before.back().isHighSurrogate())
-                return QStringLiteral("block %1 parts a surrogate pair").arg(b.blockNumber());
-        }
-    }
-    if (breaks != int(box.displayBreaks().size()))
-        return QStringLiteral("%1 breaks in the document, %2 known").arg(breaks).arg(box.displayBreaks().size());
+    if (const QString problem = box.rowsProblem(); !problem.isEmpty())
+        return problem;
+    for (QTextBlock b = testsupport::doc(box)->begin(); b.isValid(); b = b.next())
+        if (b.length() - 1 > 8192)
+            return QStringLiteral("row %1 holds %2 characters").arg(b.blockNumber()).arg(b.length() - 1);
     return QString();
 }
 
@@ -83,25 +73,34 @@ QString letters()
 std::pair<int, int> emptySecondRow(TextBox &box, const QString &text)
 {
     box.setText(text);
-    const QTextBlock second = box.document()->findBlockByNumber(1);
-    const int offset = box.toModelOffset(second.position());
+    const QTextBlock second = testsupport::doc(box)->findBlockByNumber(1);
+    const int offset = testsupport::toModelOffset(box, second.position());
     const int rowLength = second.length() - 1;
-    QTextCursor c(box.document());
+    QTextCursor c(testsupport::doc(box));
     c.setPosition(second.position());
     c.setPosition(second.position() + rowLength, QTextCursor::KeepAnchor);
-    box.setTextCursor(c);
+    testsupport::view(box)->setTextCursor(c);
     QTest::keyClick(&box, Qt::Key_Delete);
-    if (box.document()->findBlockByNumber(1).length() != 1)
+    if (testsupport::doc(box)->findBlockByNumber(1).length() != 1)
         qWarning("the second row is not empty");
     return {offset, rowLength};
+}
+
+// A drop onto the text box, as Qt's own drop handling gives it the dropped data.
+void dropInto(TextBox &box, const QMimeData &data)
+{
+    struct Reach : QPlainTextEdit {
+        using QPlainTextEdit::insertFromMimeData;
+    };
+    static_cast<Reach *>(testsupport::view(box))->insertFromMimeData(&data);
 }
 
 // Puts the caret at a break: at the end of the row above it or at the start of the row below.
 void caretAtBreak(TextBox &box, int breakIndex, bool belowIt)
 {
-    QTextCursor c(box.document());
-    c.setPosition(box.displayBreaks().at(size_t(breakIndex)) + (belowIt ? 1 : 0));
-    box.setTextCursor(c);
+    QTextCursor c(testsupport::doc(box));
+    c.setPosition(testsupport::breaks(box).at(size_t(breakIndex)) + (belowIt ? 1 : 0));
+    testsupport::view(box)->setTextCursor(c);
 }
 
 } // namespace
@@ -135,7 +134,7 @@ private slots:
         QCOMPARE(box.text(), text);
         QCOMPARE(box.textLength(), int(text.size()));
         QCOMPARE(box.lineCount(), int(text.count(QLatin1String("\r\n"))) + 1);
-        QCOMPARE(box.displayBreaks().empty(), !inRows);
+        QCOMPARE(testsupport::breaks(box).empty(), !inRows);
         const QString problem = breaksProblem(box);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         for (const QString &row : rows(box))
@@ -166,11 +165,11 @@ private slots:
         TextBox box;
         const QString text = QStringLiteral("ab\r\n") + longLine(30000) + QStringLiteral("\r\nxy");
         box.setText(text);
-        const std::vector<int> breaks = box.displayBreaks();
+        const std::vector<int> breaks = testsupport::breaks(box);
         QVERIFY(breaks.size() >= 10);
         for (const int at : breaks) {
-            const int offset = box.toModelOffset(at);
-            QCOMPARE(box.toModelOffset(at + 1), offset);
+            const int offset = testsupport::toModelOffset(box, at);
+            QCOMPARE(testsupport::toModelOffset(box, at + 1), offset);
             for (const int start : {offset - 1, offset, offset + 1}) {
                 if (text[start].isLowSurrogate())
                     continue;
@@ -180,14 +179,13 @@ private slots:
                 QCOMPARE(box.selLength(), 3);
                 QCOMPARE(box.selText(), text.mid(start, 3));
             }
-            const int plain = box.toPlainPosition(at);
-            QCOMPARE(box.toPlainPosition(at + 1), plain);
-            QCOMPARE(box.fromPlainPosition(plain), at);
-            QCOMPARE(box.fromPlainPosition(plain, true), at + 1);
-            QCOMPARE(box.plainRange(plain - 2, 4), QString(text.mid(offset - 2, 4)).replace(u'\u2029', u'\ufdd2'));
+            const int plain = testsupport::toPlainPosition(box, at);
+            QCOMPARE(testsupport::toPlainPosition(box, at + 1), plain);
+            QCOMPARE(box.plainRange(platform::PlainPosition(plain - 2), 4),
+                     QString(text.mid(offset - 2, 4)).replace(u'\u2029', QChar(0xDC00)));
         }
         QCOMPARE(box.plainLength(), int(text.size()) - 2);
-        QCOMPARE(box.selStart(), box.toModelOffset(box.textCursor().selectionStart()));
+        QCOMPARE(box.selStart(), testsupport::toModelOffset(box, testsupport::view(box)->textCursor().selectionStart()));
     }
 
     // Keys at a break act on the characters either side of it, from either place of the caret.
@@ -224,7 +222,7 @@ private slots:
         TextBox box;
         const QString text = letters();
         box.setText(text);
-        QVERIFY(box.displayBreaks().size() >= 3);
+        QVERIFY(testsupport::breaks(box).size() >= 3);
         caretAtBreak(box, 1, belowIt);
         const int offset = box.selStart();
         QString expected = text;
@@ -298,11 +296,11 @@ private slots:
         const QString text = letters();
         const auto [offset, rowLength] = emptySecondRow(box, text);
         // From the next row's third character back to the empty row: the caret is in the empty row.
-        QTextCursor c = box.textCursor();
+        QTextCursor c = testsupport::view(box)->textCursor();
         const int empty = c.position();
         c.setPosition(empty + 3);
         c.setPosition(empty, QTextCursor::KeepAnchor);
-        box.setTextCursor(c);
+        testsupport::view(box)->setTextCursor(c);
         const QString selected = box.selText();
         QCOMPARE(selected.size(), 2);
         QTest::keyClick(&box, Qt::Key_Return);
@@ -360,7 +358,7 @@ private slots:
             QTest::keyClick(&box, Qt::Key_Delete);
             expected.remove(offset - 1, 2);
         }
-        QVERIFY(box.document()->firstBlock().length() > 9000);
+        QVERIFY(testsupport::doc(box)->firstBlock().length() > 9000);
         box.setSelStart(10);
         box.replaceSelection(QString(8000, QLatin1Char('P')));
         expected.insert(10, QString(8000, QLatin1Char('P')));
@@ -374,7 +372,7 @@ private slots:
     // Pasted and dropped text gets rows as a loaded text does; a copy or a drag carries no break.
     void pastedAndCopiedText()
     {
-        MimeBox box;
+        TextBox box;
         box.setText(QStringLiteral("<p></p>"));
         box.setSelStart(3);
         const QString line = longLine(25000, 5);
@@ -382,19 +380,24 @@ private slots:
         box.replaceSelection(line);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(box.text(), QStringLiteral("<p>") + line + QStringLiteral("</p>"));
-        QVERIFY(box.displayBreaks().size() >= 10);
+        QVERIFY(testsupport::breaks(box).size() >= 10);
         QCOMPARE(box.selStart(), 3 + int(line.size()));
 
         QMimeData dropped;
         dropped.setText(QStringLiteral("\r\n") + line);
         box.setSelStart(0);
-        box.insertFromMimeData(&dropped);
-        QCOMPARE(box.text(), QStringLiteral("\r\n") + line + QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+        dropInto(box, dropped);
+        // From another program a byte mark is a character like any other, not a byte.
+        const QString outside = platform::outsideText(line);
+        QVERIFY(outside != line);
+        QCOMPARE(box.text(), QStringLiteral("\r\n") + outside + QStringLiteral("<p>") + line + QStringLiteral("</p>"));
 
         box.setSelStart(1000);
         box.setSelLength(30000);
-        const std::unique_ptr<QMimeData> copied(box.createMimeDataFromSelection());
-        QCOMPARE(copied->text(), box.text().mid(1000, 30000));
+        const std::unique_ptr<QMimeData> copied(TextBox::mimeDataFor(box.selText()));
+        // Other programs get the characters; a paste here gets the exact text back.
+        QCOMPARE(copied->text(), platform::textForOutside(box.text().mid(1000, 30000)));
+        QCOMPARE(TextBox::textFromMimeData(copied.get()), box.text().mid(1000, 30000));
         const QString problem = breaksProblem(box);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
@@ -407,19 +410,19 @@ private slots:
         box.setText(line);
         const int caret = box.selStart();
         QSignalSpy plain(&box, &TextBox::plainChange);
-        QString expected = QString(line).replace(u'\u2029', u'\ufdd2');
-        const int breakPlain = box.toPlainPosition(box.displayBreaks().at(3));
+        QString expected = QString(line).replace(u'\u2029', QChar(0xDC00));
+        const int breakPlain = testsupport::toPlainPosition(box, testsupport::breaks(box).at(3));
         for (const auto &[at, length, with] : {std::tuple{breakPlain, 0, QStringLiteral("X")},
                                                std::tuple{breakPlain - 5, 10, QStringLiteral("")},
                                                std::tuple{breakPlain - 3, 3, QStringLiteral("a\nb")},
                                                std::tuple{0, 20000, QString()},
-                                               std::tuple{100, 0, longLine(20000, 9).replace(u'\u2029', u'\ufdd2')}}) {
-            box.replacePlain(at, length, with);
+                                               std::tuple{100, 0, longLine(20000, 9).replace(u'\u2029', QChar(0xDC00))}}) {
+            box.replacePlain(platform::PlainPosition(at), length, with);
             expected.replace(at, length, with);
             QCOMPARE(box.plainLength(), int(expected.size()));
-            QCOMPARE(box.plainRange(0, box.plainLength()), expected);
+            QCOMPARE(box.plainRange(platform::PlainPosition(0), box.plainLength()), expected);
             const QList<QVariant> last = plain.takeLast();
-            QCOMPARE(last.at(0).toInt(), at);
+            QCOMPARE(last.at(0).value<platform::PlainPosition>().value(), at);
             QCOMPARE(last.at(1).toInt(), length);
             QCOMPARE(last.at(2).toInt(), int(with.size()));
         }
@@ -435,22 +438,181 @@ private slots:
         const QString line = longLine(20000);
         box.setText(line);
         QSignalSpy changes(&box, &TextBox::changed);
-        const int breaks = int(box.displayBreaks().size());
-        QTextCursor c(box.document());
-        c.setPosition(box.displayBreaks().front());
+        const int breaks = int(testsupport::breaks(box).size());
+        QTextCursor c(testsupport::doc(box));
+        c.setPosition(testsupport::breaks(box).front());
         c.deleteChar();
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(int(box.displayBreaks().size()), breaks - 1);
+        QCOMPARE(int(testsupport::breaks(box).size()), breaks - 1);
         QCOMPARE(box.text(), line);
     }
 
-private:
-    class MimeBox : public TextBox
+    // Every way text can arrive keeps the rule: no row holds more than a long line. The document
+    // starts with short lines only, so that no break is there to begin with.
+    void everyPathKeepsRowsShort_data()
     {
-    public:
-        using TextBox::createMimeDataFromSelection;
-        using TextBox::insertFromMimeData;
-    };
+        QTest::addColumn<QString>("path");
+        QTest::newRow("40 pastes with Ctrl+V at a line's start") << "ctrl+v";
+        QTest::newRow("40 pastes through replaceSelection") << "replace";
+        QTest::newRow("40 drops") << "drop";
+        QTest::newRow("a paste at the end of a line of 8,000") << "end of 8000";
+        QTest::newRow("line ends taken out of short lines") << "join";
+        QTest::newRow("an input method committing long text") << "input method";
+    }
+    void everyPathKeepsRowsShort()
+    {
+        QFETCH(QString, path);
+        TextBox box;
+        QString expected;
+        for (int i = 0; i < 1000; ++i)
+            expected += QStringLiteral("<li>%1</li>\r\n").arg(i);
+        box.setText(expected);
+        QVERIFY(testsupport::breaks(box).empty());
+        const QString piece = QString(8000, QLatin1Char('p'));
+        const auto insertAt = [&](int at, const QString &text) {
+            box.setSelStart(at);
+            expected.insert(at, text);
+            if (path == QLatin1String("ctrl+v")) {
+                QApplication::clipboard()->setText(text);
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            } else if (path == QLatin1String("drop")) {
+                QMimeData dropped;
+                dropped.setText(text);
+                dropInto(box, dropped);
+            } else if (path == QLatin1String("input method")) {
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(&box, &commit);
+            } else {
+                box.replaceSelection(text);
+            }
+        };
+        if (path == QLatin1String("end of 8000")) {
+            box.setText(expected = QString(8000, QLatin1Char('a')));
+            insertAt(8000, QString(500, QLatin1Char('b')));
+        } else if (path == QLatin1String("join")) {
+            // Selecting everything and putting it back without its line ends: one line.
+            const QString joined = QString(expected).remove(QLatin1String("\r\n"));
+            box.setSelStart(0);
+            box.setSelLength(box.textLength());
+            box.replaceSelection(joined);
+            expected = joined;
+        } else {
+            const int second = box.lineStart(1);
+            for (int i = 0; i < 40; ++i)
+                insertAt(second, piece);
+        }
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.lineCount(), int(expected.count(QLatin1String("\r\n"))) + 1);
+        // Committed text is typed text: its row is parted once typing pauses.
+        if (path == QLatin1String("input method"))
+            QTRY_VERIFY(!testsupport::breaks(box).empty());
+        QVERIFY(!testsupport::breaks(box).empty());
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // A row typed past the limit stays as it is under the caret, and is parted once typing
+    // pauses or the caret goes to another row.
+    void aRowTypedLongIsPartedLater_data()
+    {
+        QTest::addColumn<bool>("caretLeaves");
+        QTest::newRow("typing pauses") << false;
+        QTest::newRow("the caret leaves the row") << true;
+    }
+    void aRowTypedLongIsPartedLater()
+    {
+        QFETCH(bool, caretLeaves);
+        TextBox box;
+        QString expected = QString(8192, QLatin1Char('a')) + QStringLiteral("\r\nnext");
+        box.setText(expected);
+        QVERIFY(testsupport::breaks(box).empty());
+        box.setSelStart(8192);
+        QTest::keyClicks(&box, QString(300, QLatin1Char('t')));
+        expected.insert(8192, QString(300, QLatin1Char('t')));
+        QCOMPARE(box.text(), expected);
+        // Still one row where the caret is.
+        QVERIFY(testsupport::breaks(box).empty());
+        QCOMPARE(box.selStart(), 8492);
+        if (caretLeaves)
+            QTest::keyClick(&box, Qt::Key_Down);
+        else
+            QTRY_VERIFY(!testsupport::breaks(box).empty());
+        QVERIFY(!testsupport::breaks(box).empty());
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.lineCount(), 2);
+        QCOMPARE(box.selStart(), caretLeaves ? 8492 + 2 + 4 : 8492);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Home and End go to the row's start and end, and on a second press to the line's; a double
+    // click and the word keys act on the whole word across a break.
+    void lineAndWordKeysActOnTheWholeLine_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<int>("removed"); // characters taken out before selStart
+        // "<p> " then 20,000 letters then " tail</p>", the caret in the fourth row of letters.
+        const int word = 4, end = 4 + 20000 + 9;
+        QTest::newRow("Home twice") << "HH" << 0 << 0 << 0;
+        QTest::newRow("End twice") << "EE" << end << 0 << 0;
+        QTest::newRow("Home, End, End") << "HEE" << end << 0 << 0;
+        QTest::newRow("Shift+End twice") << "ss" << 7000 << end - 7000 << 0;
+        QTest::newRow("double click") << "C" << word << 20000 << 0;
+        QTest::newRow("Ctrl+Backspace") << "b" << word << 0 << 7000 - word;
+        QTest::newRow("Ctrl+Delete") << "d" << 7000 << 0 << 0;
+        QTest::newRow("Ctrl+Left") << "<" << word << 0 << 0;
+        QTest::newRow("Ctrl+Shift+Left") << "{" << word << 7000 - word << 0;
+    }
+    void lineAndWordKeysActOnTheWholeLine()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(int, removed);
+        TextBox box;
+        box.resize(400, 300);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QString text = QStringLiteral("<p> ") + QString(20000, QLatin1Char('w')) + QStringLiteral(" tail</p>");
+        box.setText(text);
+        QVERIFY(testsupport::breaks(box).size() >= 5);
+        box.setSelStart(7000);
+        const int rowStart = testsupport::toModelOffset(box, testsupport::view(box)->textCursor().block().position());
+        QVERIFY(rowStart > 4 && rowStart < 7000);
+        QString expected = text;
+        for (int i = 0; i < keys.size(); ++i) {
+            switch (keys[i].unicode()) {
+            case 'H':
+                QTest::keyClick(&box, Qt::Key_Home);
+                if (i == 0)
+                    QCOMPARE(box.selStart(), rowStart);
+                break;
+            case 'E': QTest::keyClick(&box, Qt::Key_End); break;
+            case 's': QTest::keyClick(&box, Qt::Key_End, Qt::ShiftModifier); break;
+            case 'b': QTest::keyClick(&box, Qt::Key_Backspace, Qt::ControlModifier); break;
+            case 'd': QTest::keyClick(&box, Qt::Key_Delete, Qt::ControlModifier); break;
+            case '<': QTest::keyClick(&box, Qt::Key_Left, Qt::ControlModifier); break;
+            case '{': QTest::keyClick(&box, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier); break;
+            case 'C': {
+                const QRect caret = testsupport::view(box)->cursorRect();
+                QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, caret.center());
+                break;
+            }
+            }
+        }
+        if (keys == QLatin1String("b"))
+            expected.remove(selStart, removed);
+        if (keys == QLatin1String("d"))
+            expected.remove(7000, 20004 - 7000);
+        QCOMPARE(box.text(), expected);
+        QCOMPARE(box.selStart(), selStart);
+        QCOMPARE(box.selLength(), selLength);
+        const QString problem = breaksProblem(box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
 };
 
 TAGLOOM_TEST(LongLinesTest)

@@ -1,5 +1,6 @@
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -54,19 +55,20 @@ bool performInputMethod(QWidget *box, const QString &step)
 
 bool anyPreeditShown(const TextBox &box)
 {
-    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = testsupport::doc(box)->begin(); b.isValid(); b = b.next())
         if (!b.layout()->preeditAreaText().isEmpty())
             return true;
     return false;
 }
 
-// The drag and drop side of the text box, reachable from a test.
-class MimeTextBox : public TextBox
+// A drop onto the text box, as Qt's own drop handling gives it the dropped data.
+void dropInto(TextBox &box, const QMimeData &data)
 {
-public:
-    using TextBox::createMimeDataFromSelection;
-    using TextBox::insertFromMimeData;
-};
+    struct Reach : QPlainTextEdit {
+        using QPlainTextEdit::insertFromMimeData;
+    };
+    static_cast<Reach *>(testsupport::view(box))->insertFromMimeData(&data);
+}
 
 } // namespace
 
@@ -88,7 +90,7 @@ private slots:
         QString text = QString(400, QLatin1Char('x')) + QStringLiteral("\r\n");
         for (int i = 0; i < 200; ++i)
             text += QStringLiteral("line %1\r\n").arg(i);
-        for (QPlainTextEdit *edit : {static_cast<QPlainTextEdit *>(&box), &reference}) {
+        for (QWidget *edit : {static_cast<QWidget *>(&box), static_cast<QWidget *>(&reference)}) {
             edit->resize(300, 200);
             edit->show();
             QVERIFY(QTest::qWaitForWindowExposed(edit));
@@ -99,10 +101,10 @@ private slots:
             box.resize(size);
             reference.resize(size);
             QApplication::processEvents();
-            QCOMPARE(box.horizontalScrollBar()->maximum(), reference.horizontalScrollBar()->maximum());
-            QCOMPARE(box.horizontalScrollBar()->pageStep(), reference.horizontalScrollBar()->pageStep());
-            QCOMPARE(box.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
-            QCOMPARE(box.verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
+            QCOMPARE(testsupport::view(box)->horizontalScrollBar()->maximum(), reference.horizontalScrollBar()->maximum());
+            QCOMPARE(testsupport::view(box)->horizontalScrollBar()->pageStep(), reference.horizontalScrollBar()->pageStep());
+            QCOMPARE(testsupport::view(box)->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+            QCOMPARE(testsupport::view(box)->verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
         }
         // The last line can still be scrolled to and typed in.
         box.setSelStart(box.textLength());
@@ -246,25 +248,25 @@ private slots:
         box.setText(text);
         box.setSelStart(selStart);
         box.setSelLength(selLength);
-        box.document()->setModified(wasModified);
+        box.setModified(wasModified);
         QSignalSpy changed(&box, &TextBox::changed);
-        QSignalSpy contentsChange(box.document(), &QTextDocument::contentsChange);
-        QSignalSpy contentsChanged(box.document(), &QTextDocument::contentsChanged);
-        QSignalSpy modificationChanged(box.document(), &QTextDocument::modificationChanged);
+        QSignalSpy contentsChange(testsupport::doc(box), &QTextDocument::contentsChange);
+        QSignalSpy contentsChanged(testsupport::doc(box), &QTextDocument::contentsChanged);
+        QSignalSpy modificationChanged(testsupport::doc(box), &QTextDocument::modificationChanged);
         QString before = box.text();
         for (const QString &step : steps) {
             const int changesBefore = int(changed.count());
             QVERIFY2(performInputMethod(&box, step), qPrintable(step));
             if (step.startsWith(QLatin1String("commit:"))) {
                 QCOMPARE(changed.count(), changesBefore + 1);
-                QVERIFY(box.document()->isModified());
+                QVERIFY(box.isModified());
                 before = box.text();
             } else {
                 // Nothing of the composition is in the text.
                 QCOMPARE(box.text(), before);
                 QCOMPARE(box.textLength(), int(before.size()));
                 QCOMPARE(changed.count(), changesBefore);
-                QCOMPARE(box.document()->isModified(), changesBefore > 0 || wasModified);
+                QCOMPARE(box.isModified(), changesBefore > 0 || wasModified);
             }
         }
         QCOMPARE(box.text(), after);
@@ -274,12 +276,12 @@ private slots:
         QCOMPARE(contentsChange.count(), changes);
         QCOMPARE(contentsChanged.count(), changes);
         const bool modified = wasModified || changes > 0;
-        QCOMPARE(box.document()->isModified(), modified);
+        QCOMPARE(box.isModified(), modified);
         QCOMPARE(modificationChanged.count(), modified == wasModified ? 0 : 1);
         QCOMPARE(box.isComposing(), composing);
         QCOMPARE(anyPreeditShown(box), composing);
         if (!composing)
-            QVERIFY(box.extraSelections().isEmpty());
+            QVERIFY(testsupport::view(box)->extraSelections().isEmpty());
     }
 
     // What a composition will replace is still shown selected while it lasts.
@@ -290,11 +292,11 @@ private slots:
         box.setSelStart(1);
         box.setSelLength(3);
         sendInputMethod(&box, QStringLiteral("かん"));
-        QCOMPARE(box.extraSelections().size(), 1);
-        QCOMPARE(box.extraSelections().constFirst().cursor.selectedText(), QStringLiteral("abc"));
-        QCOMPARE(box.textCursor().block().layout()->preeditAreaText(), QStringLiteral("かん"));
+        QCOMPARE(testsupport::view(box)->extraSelections().size(), 1);
+        QCOMPARE(testsupport::view(box)->extraSelections().constFirst().cursor.selectedText(), QStringLiteral("abc"));
+        QCOMPARE(testsupport::view(box)->textCursor().block().layout()->preeditAreaText(), QStringLiteral("かん"));
         sendInputMethod(&box, QString(), QStringLiteral("漢"));
-        QVERIFY(box.extraSelections().isEmpty());
+        QVERIFY(testsupport::view(box)->extraSelections().isEmpty());
         QCOMPARE(box.text(), QStringLiteral("x漢y"));
     }
 
@@ -306,8 +308,8 @@ private slots:
         box.setSelStart(1);
         box.setSelLength(3);
         sendInputMethod(&box, QStringLiteral("か"));
-        QTextCursor(box.document()).insertText(QStringLiteral("<"));
-        QVERIFY(box.extraSelections().isEmpty());
+        QTextCursor(testsupport::doc(box)).insertText(QStringLiteral("<"));
+        QVERIFY(testsupport::view(box)->extraSelections().isEmpty());
         sendInputMethod(&box, QString(), QStringLiteral("漢"));
         QCOMPARE(box.text(), QStringLiteral("<xabc漢y"));
         QCOMPARE(box.selStart(), 6);
@@ -318,11 +320,11 @@ private slots:
         TextBox box;
         box.setText(QStringLiteral("ab"));
         box.setReadOnly(true);
-        box.document()->setModified(false);
+        box.setModified(false);
         sendInputMethod(&box, QStringLiteral("か"));
         sendInputMethod(&box, QString(), QStringLiteral("漢"));
         QCOMPARE(box.text(), QStringLiteral("ab"));
-        QVERIFY(!box.document()->isModified());
+        QVERIFY(!box.isModified());
     }
 
     void editRevisionMovesOnlyWithTheText()
@@ -355,7 +357,7 @@ private slots:
     {
         QFETCH(QString, ch);
         const int n = int(ch.size());
-        MimeTextBox box;
+        TextBox box;
         const QString text = QStringLiteral("a") + ch + QStringLiteral("b\r\n") + ch + QStringLiteral("c");
         box.setText(text);
         QCOMPARE(box.text(), text);
@@ -375,8 +377,7 @@ private slots:
             QCOMPARE(box.selStart(), p.start);
             QCOMPARE(box.selLength(), p.length);
             QCOMPARE(box.selText(), p.piece);
-            QCOMPARE(box.toModelOffset(box.toDocumentPosition(p.start)), p.start);
-            const std::unique_ptr<QMimeData> dragged(box.createMimeDataFromSelection());
+            const std::unique_ptr<QMimeData> dragged(TextBox::mimeDataFor(box.selText()));
             QCOMPARE(dragged->text(), p.piece);
         }
 
@@ -395,7 +396,7 @@ private slots:
         box.setSelStart(0);
         QMimeData dropped;
         dropped.setText(ch + QStringLiteral("\r"));
-        box.insertFromMimeData(&dropped);
+        dropInto(box, dropped);
         QCOMPARE(box.text(), ch + QStringLiteral("\r\n") + replaced);
         QCOMPARE(box.selStart(), n + 2);
     }

@@ -1,5 +1,7 @@
 #include "testmain.h"
 
+#include "platform/textbox.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QTest>
@@ -35,6 +37,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("TAGLOOM_PLUGIN_DIR"))
         qputenv("TAGLOOM_PLUGIN_DIR", TAGLOOM_BINARY_DIR);
     QApplication app(argc, argv);
+    // Every change of every text box is checked against its rows.
+    platform::TextBox::setCheckingRows(true);
     // TAGLOOM_TEST_CLASS=Name runs one class; the rest of the arguments go to QtTest.
     const QByteArray only = qgetenv("TAGLOOM_TEST_CLASS");
     int failed = 0;

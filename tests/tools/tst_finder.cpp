@@ -2,6 +2,7 @@
 #include "platform/mdi.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "textboxprobe.h"
 #include "tools/finder.h"
 #include "tools/textsearch.h"
 
@@ -286,11 +287,11 @@ private slots:
         for (int i = 0; line.size() < 30000; ++i)
             line += QStringLiteral("<td>ｶﾞ%1</td>").arg(i);
         box.setText(QStringLiteral("top\r\n") + line + QStringLiteral("\r\nend ｶﾞ"));
-        QVERIFY(box.displayBreaks().size() >= 10);
+        QVERIFY(testsupport::breaks(box).size() >= 10);
         const QString model = box.text();
         const tools::SearchText whole(model);
-        for (const int at : box.displayBreaks()) {
-            const int offset = box.toModelOffset(at);
+        for (const int at : testsupport::breaks(box)) {
+            const int offset = testsupport::toModelOffset(box, at);
             const QString needle = model.mid(offset - 3, 6);
             for (const bool exact : {false, true})
                 for (const int from : {offset - 40, offset - 3, offset - 2, offset}) {
@@ -448,8 +449,8 @@ private slots:
         QCOMPARE(f->editorText(), after);
         platform::TextBox *editor = f->editor();
         QCOMPARE(editor->lineCount(), 1);
-        QVERIFY(editor->displayBreaks().size() > 100);
-        for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(testsupport::breaks(*editor).size() > 100);
+        for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
             QVERIFY(b.length() <= 8193);
         f->trigger("Undo");
         QCOMPARE(f->editorText(), before);
