@@ -1,6 +1,7 @@
 // A document of one line of 5 MB (minified HTML with Japanese text, CP932): the time from Load to
 // a shown, idle frame, then keystrokes in the middle and at the start of the line, their undo
-// and redo, and a Find next that reads the whole line.
+// and redo, and a Find next that reads the whole line. Then a long line grown by 40 pastes into
+// a file of short lines, and keystrokes in it.
 #include "app/mainwindow.h"
 #include "platform/codec.h"
 #include "platform/seams.h"
@@ -9,11 +10,14 @@
 #include "tools/textsearch.h"
 #include "measure.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -159,7 +163,44 @@ int main(int argc, char **argv)
     std::printf("  text: loaded %s, typed %s, undone %s, redone %s, found %s\n", loadedOk ? "OK" : "MISMATCH",
                 typingOk ? "OK" : "MISMATCH", undoOk ? "OK" : "MISMATCH", redoOk ? "OK" : "MISMATCH",
                 findOk ? "OK" : "MISMATCH");
+
+    // A file of short lines that grows one long line paste by paste: 40 pastes of 8,000
+    // characters at the start of its second line, then keystrokes in that line.
+    QString shortLines;
+    for (int i = 0; i < 2000; ++i)
+        shortLines += QStringLiteral("<li>項目%1</li>\r\n").arg(i);
+    editor->setText(shortLines);
+    QApplication::clipboard()->setText(makeLine().left(8000));
+    QAction *paste = frame.findChild<QAction *>(QStringLiteral("Paste"));
+    std::vector<double> pasteMs;
+    QElapsedTimer step;
+    for (int i = 0; i < 40 && paste; ++i) {
+        editor->setSelStart(editor->lineStart(1));
+        step.start();
+        paste->trigger();
+        QCoreApplication::processEvents();
+        pasteMs.push_back(double(step.nsecsElapsed()) / 1e6);
+    }
+    const int grown = editor->lineText(1).size();
+    editor->setSelStart(editor->lineStart(1) + grown / 2);
+    std::vector<double> pastedTypeMs;
+    for (int i = 0; i < kKeystrokes; ++i) {
+        step.start();
+        typeKey(editor, int(Qt::Key_A) + i % 26, QString(QChar(u'a' + i % 26)));
+        QCoreApplication::processEvents();
+        pastedTypeMs.push_back(double(step.nsecsElapsed()) / 1e6);
+    }
+    int longestRow = 0;
+    for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
+        longestRow = std::max(longestRow, b.length() - 1);
+    std::printf("\n== 40 pastes of 8,000 characters at a line's start in %d short lines: a line of %d characters\n",
+                2000, grown);
+    std::printf("  %-28s %12s %12s %12s   %s\n", "per step", "median", "p99", "max", "target");
+    row("paste", stats(pasteMs), "");
+    row("keystroke in the line", stats(pastedTypeMs), "median < 3 ms");
+    std::printf("  longest row %d characters (rows are parted once typing pauses)\n", longestRow);
+
     std::printf("  peak RSS of the process (VmHWM)   %.1f MB\n", peakRssMb());
     std::fflush(stdout);
-    return loadedOk && typingOk && undoOk && redoOk && findOk ? 0 : 1;
+    return loadedOk && typingOk && undoOk && redoOk && findOk && grown == 320000 + 12 ? 0 : 1;
 }

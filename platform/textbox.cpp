@@ -184,7 +184,7 @@ QString fromDocumentText(const QString &raw, bool crlf = true)
 
 // A line longer than this is shown in rows of about kRow characters: a keystroke lays out one row.
 constexpr qsizetype kLongLine = 8192;
-constexpr qsizetype kRow = 2048;
+constexpr qsizetype kRow = 1024;
 // How far back from a row's full length a break looks for the end of a tag or a blank.
 constexpr qsizetype kNiceBreak = 256;
 // Typing in a row that grew too long parts it when typing pauses this long.

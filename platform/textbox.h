@@ -43,7 +43,7 @@ private:
 // Lines are numbered from 0.
 //
 // Qt lays a whole line out again on every change in it, seconds for a line of megabytes (minified
-// HTML). A line longer than 8,192 characters is therefore shown in rows of about 2,048; the rows,
+// HTML). A line longer than 8,192 characters is therefore shown in rows of about 1,024; the rows,
 // the Qt document that holds them and the characters it uses inside itself never leave this
 // class: the text, its lines and every offset read a long line as one line.
 class TextBox : public QWidget

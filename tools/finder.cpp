@@ -1,5 +1,6 @@
 #include "finder.h"
 
+#include "platform/codec.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
 #include "platform/mdi.h"
@@ -104,7 +105,7 @@ void Finder::findNext()
     platform::TextBox *ed = m_editor ? m_editor() : nullptr;
     if (!ed)
         return;
-    const QString needle = Text1->text();
+    const QString needle = platform::outsideText(Text1->text());
     const int from = Check1->isChecked() ? 0 : ed->selStart() + ed->selLength();
     const auto hit = tools::findInTextBox(*ed, needle, from, Check2->isChecked());
     if (!hit) {
@@ -121,12 +122,12 @@ void Finder::findNext()
 void Finder::replaceOne()
 {
     platform::TextBox *ed = m_editor ? m_editor() : nullptr;
-    const QString needle = Text1->text();
+    const QString needle = platform::outsideText(Text1->text());
     if (!ed || needle.isEmpty())
         return;
     const bool exact = Check2->isChecked();
     if (ed->selLength() > 0 && tools::equalInComparison(ed->selText(), needle, exact))
-        ed->replaceSelection(Text2->text());
+        ed->replaceSelection(platform::outsideText(Text2->text()));
     const auto hit = tools::findInTextBox(*ed, needle, ed->selStart(), exact);
     if (!hit) {
         platform::messageBox(this, QStringLiteral("文書の検索と置換が終わりました。"), platform::MsgIcon::Information,
@@ -143,14 +144,14 @@ void Finder::replaceOne()
 void Finder::replaceAll()
 {
     platform::TextBox *ed = m_editor ? m_editor() : nullptr;
-    const QString needle = Text1->text();
+    const QString needle = platform::outsideText(Text1->text());
     if (!ed || needle.isEmpty())
         return;
     ReplaceFinished = false;
     // The whole run as one change: one undo step, and the cost of the text, not of the pieces.
     const QString text = ed->text();
     const tools::ReplaceAllResult result =
-        tools::replaceAll(text, needle, Text2->text(), ed->selStart(), ed->selLength(), Check2->isChecked());
+        tools::replaceAll(text, needle, platform::outsideText(Text2->text()), ed->selStart(), ed->selLength(), Check2->isChecked());
     if (result.replacements > 0) {
         ed->setSelStart(result.changeStart);
         ed->setSelLength(result.removed);
