@@ -817,7 +817,6 @@ bool TextBox::lineOrWordKey(QKeyEvent *event)
 {
     using K = QKeySequence;
     QTextCursor c = m_view->textCursor();
-    const QTextDocument *doc = m_view->document();
     const QTextBlock block = c.block();
     const bool home = event->matches(K::MoveToStartOfLine) || event->matches(K::SelectStartOfLine);
     const bool end = event->matches(K::MoveToEndOfLine) || event->matches(K::SelectEndOfLine);

@@ -343,13 +343,14 @@ private slots:
     }
 
     // A paste short enough to go in whole, into a row that joins made long: that row is parted
-    // when it grows past the limit.
+    // at once.
     void aPasteIntoAJoinedRowPartsIt()
     {
         TextBox box;
         QString expected = letters();
         box.setText(expected);
-        for (int round = 0; round < 4; ++round) {
+        // Joined by keys, the row under the caret may be long while the caret stays in it.
+        for (int round = 0; round < 8; ++round) {
             caretAtBreak(box, 0, false);
             const int offset = box.selStart();
             QTest::keyClick(&box, Qt::Key_Left);
@@ -364,7 +365,7 @@ private slots:
         expected.insert(10, QString(8000, QLatin1Char('P')));
         QCOMPARE(box.text(), expected);
         for (const QString &row : rows(box))
-            QVERIFY2(row.size() <= 2 * 8192, qPrintable(QString::number(row.size())));
+            QVERIFY2(row.size() <= 8192, qPrintable(QString::number(row.size())));
         const QString problem = breaksProblem(box);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
