@@ -799,6 +799,27 @@ WordKey wordKeyOf(QKeyEvent *event)
     return {};
 }
 
+// Qt's own word rules over a line as one: apply acts on a cursor at at in a document of a window
+// of the line around it, made larger until what it reaches ends inside the window. The cursor's
+// anchor and position, in the line.
+std::pair<int, int> overLine(const QString &line, int at, const std::function<void(QTextCursor &)> &apply)
+{
+    for (int window = 4096;; window *= 2) {
+        const int from = std::max(0, at - window);
+        const int to = int(std::min<qsizetype>(line.size(), at + window));
+        QTextDocument piece;
+        QTextCursor pc(&piece);
+        pc.insertText(line.mid(from, to - from));
+        pc.setPosition(at - from);
+        apply(pc);
+        const int low = std::min(pc.anchor(), pc.position()), high = std::max(pc.anchor(), pc.position());
+        const bool whole = from == 0 && to == line.size();
+        const bool atEdge = (low == 0 && from > 0) || (high == to - from && to < line.size());
+        if (whole || !atEdge)
+            return {from + pc.anchor(), from + pc.position()};
+    }
+}
+
 } // namespace
 
 QString TextBox::wholeLineText(int firstBlock, int *nextBlock) const
@@ -856,24 +877,7 @@ bool TextBox::lineOrWordKey(QKeyEvent *event)
     const QString line = wholeLineText(first.blockNumber(), &next);
     const PlainPosition at = toPlain(DocPosition(c.position()));
     const int inLine = at - lineStart;
-    // Qt's own word rules, over the line as one: a document of a window of it around the caret,
-    // made larger until the word ends inside it.
-    int target = inLine;
-    for (int window = 4096;; window *= 2) {
-        const int from = std::max(0, inLine - window);
-        const int to = int(std::min<qsizetype>(line.size(), inLine + window));
-        QTextDocument piece;
-        QTextCursor pc(&piece);
-        pc.insertText(line.mid(from, to - from));
-        pc.setPosition(inLine - from);
-        pc.movePosition(word.move);
-        const int found = pc.position();
-        const bool atEdge = (found == 0 && from > 0) || (found == to - from && to < line.size());
-        if (!atEdge || (from == 0 && to == line.size())) {
-            target = from + found;
-            break;
-        }
-    }
+    const int target = overLine(line, inLine, [&](QTextCursor &pc) { pc.movePosition(word.move); }).second;
     const DocPosition targetPosition = fromPlain(lineStart + target, target < inLine);
     if (word.remove) {
         QTextCursor cut = c;
@@ -908,24 +912,12 @@ void TextBox::viewDoubleClicked()
     const PlainPosition lineStart = toPlain(DocPosition(first.position()));
     const int inLine = toPlain(DocPosition(c.selectionStart())) - lineStart;
     // The word as Qt would select it in the line shown as one row.
-    for (int window = 4096;; window *= 2) {
-        const int from = std::max(0, inLine - window);
-        const int to = int(std::min<qsizetype>(line.size(), inLine + window));
-        QTextDocument piece;
-        QTextCursor pc(&piece);
-        pc.insertText(line.mid(from, to - from));
-        pc.setPosition(inLine - from);
-        pc.select(QTextCursor::WordUnderCursor);
-        const bool atEdge = (pc.selectionStart() == 0 && from > 0) || (pc.selectionEnd() == to - from && to < line.size());
-        if (atEdge && !(from == 0 && to == line.size()))
-            continue;
-        if (!pc.hasSelection())
-            return;
-        c.setPosition(fromPlain(lineStart + (from + pc.selectionStart()), true).value);
-        c.setPosition(fromPlain(lineStart + (from + pc.selectionEnd())).value, QTextCursor::KeepAnchor);
-        m_view->setTextCursor(c);
+    const auto [start, end] = overLine(line, inLine, [](QTextCursor &pc) { pc.select(QTextCursor::WordUnderCursor); });
+    if (start == end)
         return;
-    }
+    c.setPosition(fromPlain(lineStart + start, true).value);
+    c.setPosition(fromPlain(lineStart + end).value, QTextCursor::KeepAnchor);
+    m_view->setTextCursor(c);
 }
 
 void TextBox::typeWithoutBreakFormat()

@@ -456,6 +456,40 @@ private slots:
         QCOMPARE(f->editorText(), before);
     }
 
+    // Replace All that makes a short line long, in a document that has no rows yet: the line
+    // comes out in rows, and Undo and Redo keep them.
+    void replaceAllThatMakesALineLong()
+    {
+        QString text;
+        for (int i = 0; i < 500; ++i)
+            text += QStringLiteral("<b>%1</b> ").arg(i % 10);
+        text += QStringLiteral("\r\n<p>end</p>");
+        f->setEditor(text, 0, 0);
+        platform::TextBox *editor = f->editor();
+        QVERIFY(testsupport::breaks(*editor).empty());
+        Finder *finder = openFinder(*f);
+        finder->Text1->setText(QStringLiteral("<b>"));
+        finder->Text2->setText(QStringLiteral("<span class=\"number\">"));
+        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        const QString after = QString(text).replace(QStringLiteral("<b>"), QStringLiteral("<span class=\"number\">"));
+        QVERIFY(after.indexOf(QLatin1Char('\r')) > 8192);
+        QCOMPARE(f->editorText(), after);
+        const auto rowsShort = [editor] {
+            for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
+                if (b.length() - 1 > 8192)
+                    return false;
+            return editor->rowsProblem().isEmpty();
+        };
+        QVERIFY(!testsupport::breaks(*editor).empty());
+        QVERIFY(rowsShort());
+        f->trigger("Undo");
+        QCOMPARE(f->editorText(), text);
+        f->trigger("Redo");
+        QCOMPARE(f->editorText(), after);
+        QVERIFY(rowsShort());
+        QCOMPARE(editor->lineCount(), 2);
+    }
+
     void emptySearchTextDoesNothing()
     {
         f->setEditor(QStringLiteral("abc"), 1, 0);
