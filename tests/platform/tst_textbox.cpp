@@ -1,3 +1,4 @@
+#include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
@@ -351,7 +352,15 @@ private slots:
         QTest::newRow("vertical tab") << QStringLiteral("\u000b");
         QTest::newRow("form feed") << QStringLiteral("\u000c");
         QTest::newRow("emoji, two UTF-16 units") << QStringLiteral("\U0001F600");
-        QTest::newRow("all of them") << QStringLiteral("\u00a0\u2028\u2029\u000b\u000c\U0001F600");
+        // The characters Qt's document takes for its own marks, and a pair whose low half is in
+        // the range the text box keeps for itself.
+        QTest::newRow("frame start U+FDD0") << QStringLiteral("\uFDD0");
+        QTest::newRow("frame end U+FDD1") << QStringLiteral("\uFDD1");
+        QTest::newRow("U+FDD2") << QStringLiteral("\uFDD2");
+        QTest::newRow("U+10000, low half U+DC00") << QStringLiteral("\U00010000");
+        QTest::newRow("a byte mark") << QStringLiteral("\U0010FF41");
+        QTest::newRow("all of them")
+            << QStringLiteral("\u00a0\u2028\u2029\u000b\u000c\U0001F600\uFDD0\uFDD1\uFDD2\U00010000\U0010FF41");
     }
     void charactersComeBackExactly()
     {
@@ -397,8 +406,10 @@ private slots:
         QMimeData dropped;
         dropped.setText(ch + QStringLiteral("\r"));
         dropInto(box, dropped);
-        QCOMPARE(box.text(), ch + QStringLiteral("\r\n") + replaced);
-        QCOMPARE(box.selStart(), n + 2);
+        // From outside, a byte mark is a character (see the codec), everything else as it was.
+        const QString admitted = platform::outsideText(ch);
+        QCOMPARE(box.text(), admitted + QStringLiteral("\r\n") + replaced);
+        QCOMPARE(box.selStart(), int(admitted.size()) + 2);
     }
 
     // A whole-text assignment puts the caret at the start before the change is reported, so that
