@@ -11,6 +11,7 @@
 // Without libFuzzer: build with -DTAGLOOM_FUZZ_MAIN and pass input files (or none, for a few
 // built-in inputs).
 
+#include "fuzzcheck.h"
 #include "platform/codec.h"
 
 #include <QByteArray>
@@ -22,14 +23,6 @@
 #include <cstring>
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                                \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);              \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 enum class Page { Cp932, Utf8, Gb18030 };
 

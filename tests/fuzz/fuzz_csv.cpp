@@ -3,6 +3,7 @@
 // Input: byte 0 picks the code page (bit 0: UTF-8, else CP932), byte 1 a slice size (1-256), the
 // rest is the file.
 
+#include "fuzzcheck.h"
 #include "generators/csvtable.h"
 #include "platform/codec.h"
 #include "platform/lines.h"
@@ -17,26 +18,7 @@
 
 namespace {
 
-#define FUZZ_CHECK(condition)                                                                                \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);              \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-void useCodec(bool utf8)
-{
-    static int current = -1;
-    if (current == int(utf8))
-        return;
-    if (utf8)
-        qputenv("TAGLOOM_CODEPAGE", "UTF-8");
-    else
-        qunsetenv("TAGLOOM_CODEPAGE");
-    platform::reloadAnsiCodec();
-    current = int(utf8);
-}
+using fuzz::useCodec;
 
 // Text for a report: printable ASCII as it is, everything else as UTF-16 units.
 QByteArray shown(QStringView text)

@@ -4,6 +4,7 @@
 // line stretched to about 64 KiB), bytes 1-2 the clock, byte 3 the path length (0-31), one byte a
 // path character, then the file's bytes.
 
+#include "fuzzcheck.h"
 #include "documents/recentfiles.h"
 #include "platform/codec.h"
 #include "platform/seams.h"
@@ -23,26 +24,7 @@
 
 namespace {
 
-#define FUZZ_CHECK(condition)                                                                                \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);              \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-void useCodec(bool utf8)
-{
-    static int current = -1;
-    if (current == int(utf8))
-        return;
-    if (utf8)
-        qputenv("TAGLOOM_CODEPAGE", "UTF-8");
-    else
-        qunsetenv("TAGLOOM_CODEPAGE");
-    platform::reloadAnsiCodec();
-    current = int(utf8);
-}
+using fuzz::useCodec;
 
 const QString &historyPath()
 {

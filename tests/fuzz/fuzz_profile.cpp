@@ -1,6 +1,7 @@
 // libFuzzer target for the INI reader and writer in platform/profile.cpp.
 // Input: byte 0 picks the code page and options, bytes 1-4 pick names and values, the rest is the file.
 
+#include "fuzzcheck.h"
 #include "platform/codec.h"
 #include "platform/profile.h"
 
@@ -12,14 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                                \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition);              \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 bool isBlank(char c)
 {
@@ -154,18 +147,7 @@ QByteArray asRead(const QByteArray &value)
     return out;
 }
 
-void useCodec(bool utf8)
-{
-    static int current = -1;
-    if (current == int(utf8))
-        return;
-    if (utf8)
-        qputenv("TAGLOOM_CODEPAGE", "UTF-8");
-    else
-        qunsetenv("TAGLOOM_CODEPAGE");
-    platform::reloadAnsiCodec();
-    current = int(utf8);
-}
+using fuzz::useCodec;
 
 void checkBufferCut(const QByteArray &bytes, int bufferSize)
 {
