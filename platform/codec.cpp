@@ -161,6 +161,7 @@ struct ShiftJisTables {
     std::array<bool, 256> singleOk{};      // ... is a character
     std::vector<char16_t> pairs;            // kLeadCount x 256; 0: not a character
     std::vector<uint16_t> encode;           // 0x10000: a byte, lead << 8 | trail, or kNoForm
+    std::vector<bool> twoForms;             // 0x10000: some pair other than encode's reads as it
 
     char16_t pair(unsigned lead, unsigned trail) const { return pairs[leadIndex[lead] * 256 + trail]; }
 };
@@ -318,6 +319,10 @@ std::unique_ptr<ShiftJisTables> buildShiftJisTables(const QByteArray &codec)
         if (readsBack)
             t->encode[c] = w;
     }
+    t->twoForms.assign(0x10000, false);
+    for (uint16_t code : pairCodes)
+        if (const char16_t c = t->pair(code >> 8, code & 0xFF); c && t->encode[c] != code)
+            t->twoForms[c] = true;
     return t;
 }
 
@@ -330,7 +335,11 @@ const ShiftJisTables &shiftJisTables(const QByteArray &codec)
     return *slot;
 }
 
-QString decodeShiftJis(const ShiftJisTables &t, QByteArrayView bytes, DecodeReport *report)
+// One pass. For each character with two forms, seen gets the first form met, and mixed is set when
+// one of them is met in another form too. keep, when given, holds the one form each such character
+// reads as; its other forms stay byte markers, as do, with AsBytes, all forms Windows does not write.
+QString decodeShiftJisPass(const ShiftJisTables &t, QByteArrayView bytes, DecodeReport *report, TwoForms twoForms,
+                           QHash<char16_t, quint16> *seen, bool *mixed, const QHash<char16_t, quint16> *keep)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
@@ -353,7 +362,29 @@ QString decodeShiftJis(const ShiftJisTables &t, QByteArrayView bytes, DecodeRepo
             if (end - p >= 2) {
                 const unsigned trail = p[1];
                 if (const char16_t c = t.pair(b, trail)) {
-                    *o++ = c;
+                    const quint16 code = quint16(b << 8 | trail);
+                    bool asBytes = false;
+                    if (t.twoForms[c]) {
+                        if (keep) {
+                            const auto it = keep->constFind(c);
+                            asBytes = it == keep->cend() ? t.encode[c] != code : *it != code;
+                            undecoded += asBytes ? 2 : 0;
+                        } else if (twoForms == TwoForms::AsBytes) {
+                            asBytes = t.encode[c] != code;
+                        } else if (seen) {
+                            const auto it = seen->constFind(c);
+                            if (it == seen->cend())
+                                seen->insert(c, code);
+                            else if (*it != code)
+                                *mixed = true;
+                        }
+                    }
+                    if (asBytes) {
+                        putMarker(o, uint8_t(b));
+                        putMarker(o, uint8_t(trail));
+                    } else {
+                        *o++ = c;
+                    }
                     p += 2;
                     continue;
                 }
@@ -384,17 +415,42 @@ QString decodeShiftJis(const ShiftJisTables &t, QByteArrayView bytes, DecodeRepo
     return out.take(o);
 }
 
+QString decodeShiftJis(const ShiftJisTables &t, QByteArrayView bytes, DecodeReport *report, CharacterForms *forms,
+                       TwoForms twoForms)
+{
+    if (!forms || twoForms == TwoForms::AsBytes)
+        return decodeShiftJisPass(t, bytes, report, twoForms, nullptr, nullptr, nullptr);
+    QHash<char16_t, quint16> seen;
+    bool mixed = false;
+    QString text = decodeShiftJisPass(t, bytes, report, twoForms, &seen, &mixed, nullptr);
+    // A character met in two forms reads as the first; its other form stays bytes, so that
+    // both come back as they were.
+    if (mixed)
+        text = decodeShiftJisPass(t, bytes, report, twoForms, nullptr, nullptr, &seen);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (t.encode[it.key()] != it.value())
+            forms->used.insert(it.key(), it.value());
+    return text;
+}
+
 // Calls onUnencodable(index, character, units) for each character the tables cannot write,
 // and onMarker / onFormed for the rest. Shared by the encoder and the scan.
 template <typename Formed, typename Marker, typename Bad>
-void walkShiftJis(const ShiftJisTables &t, QStringView text, Formed onFormed, Marker onMarker, Bad onUnencodable)
+void walkShiftJis(const ShiftJisTables &t, QStringView text, Formed onFormed, Marker onMarker, Bad onUnencodable,
+                  const CharacterForms *forms = nullptr)
 {
     const char16_t *in = text.utf16();
     const qsizetype n = text.size();
+    const bool remembered = forms && !forms->used.isEmpty();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
         if (!isSurrogate(c)) {
-            const uint16_t w = t.encode[c];
+            uint16_t w = t.encode[c];
+            if (remembered && w >= 0x100) {
+                const auto it = forms->used.constFind(c);
+                if (it != forms->used.cend())
+                    w = *it;
+            }
             if (w != kNoForm)
                 onFormed(w);
             else
@@ -415,7 +471,7 @@ void walkShiftJis(const ShiftJisTables &t, QStringView text, Formed onFormed, Ma
     }
 }
 
-QByteArray encodeShiftJis(const ShiftJisTables &t, QStringView text, Unencodable mode)
+QByteArray encodeShiftJis(const ShiftJisTables &t, QStringView text, Unencodable mode, const CharacterForms *forms)
 {
     // Two bytes a UTF-16 unit at most; only an unencodable character can need more, and it
     // makes room for the rest again.
@@ -435,7 +491,8 @@ QByteArray encodeShiftJis(const ShiftJisTables &t, QStringView text, Unencodable
         [&](qsizetype i, char32_t c, int) {
             o = putUnencodable(out, o, c, mode);
             o = out.reserve(o, 2 * (text.size() - i) + 16);
-        });
+        },
+        forms);
     return out.take(o);
 }
 
@@ -898,9 +955,14 @@ QByteArray toAnsi(QStringView text)
 
 QByteArray toAnsi(QStringView text, Unencodable mode)
 {
+    return toAnsi(text, mode, nullptr);
+}
+
+QByteArray toAnsi(QStringView text, Unencodable mode, const CharacterForms *forms)
+{
     const CodecState &state = currentCodec();
     switch (state.family) {
-    case Family::ShiftJis: return encodeShiftJis(tablesOf(state), text, mode);
+    case Family::ShiftJis: return encodeShiftJis(tablesOf(state), text, mode, forms);
     case Family::Utf8: return encodeUtf8(text, mode);
     case Family::Other: break;
     }
@@ -914,9 +976,16 @@ QString fromAnsi(QByteArrayView bytes)
 
 QString fromAnsi(QByteArrayView bytes, DecodeReport *report)
 {
+    return fromAnsi(bytes, report, nullptr);
+}
+
+QString fromAnsi(QByteArrayView bytes, DecodeReport *report, CharacterForms *forms, TwoForms twoForms)
+{
     const CodecState &state = currentCodec();
+    if (forms)
+        forms->used.clear();
     switch (state.family) {
-    case Family::ShiftJis: return decodeShiftJis(tablesOf(state), bytes, report);
+    case Family::ShiftJis: return decodeShiftJis(tablesOf(state), bytes, report, forms, twoForms);
     case Family::Utf8: return decodeUtf8(bytes, report);
     case Family::Other: break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -13,8 +14,10 @@ namespace platform {
 // Nothing read is lost: a byte that is not part of a character of the code page (a stray or
 // truncated lead byte, 0x80, 0xA0, 0xFD-0xFF, an unassigned pair, invalid UTF-8) is kept in the
 // text as the byte marker U+10FF00 + byte, and written back as that byte. With CP932 and UTF-8
-// any file read and written unchanged comes back byte for byte, except the CP932 characters
-// that have two forms, which are written in the one form Windows writes.
+// any file read and written unchanged comes back byte for byte; the CP932 characters that have
+// two forms (NEC row 13, the IBM extensions and the NEC-selected ones) come back in the form the
+// file used when the forms it read are given back to the encoder, and in the one form Windows
+// writes otherwise.
 
 // What a decode could not read as characters.
 struct DecodeReport {
@@ -24,6 +27,18 @@ struct DecodeReport {
 
 QString fromAnsi(QByteArrayView bytes);
 QString fromAnsi(QByteArrayView bytes, DecodeReport *report);
+
+// Which form a file used of each CP932 character it holds in a form other than the one Windows
+// writes: the lead and trail bytes (the first one met). Empty for the other code pages.
+struct CharacterForms {
+    QHash<char16_t, quint16> used;
+};
+enum class TwoForms {
+    Read,   // a pair of a character with two forms reads as the character
+    AsBytes // ... stays two byte markers when it is not the form Windows writes (a file that is not text)
+};
+// forms, when given, is filled with the forms the bytes used.
+QString fromAnsi(QByteArrayView bytes, DecodeReport *report, CharacterForms *forms, TwoForms twoForms = TwoForms::Read);
 
 // The marker that stands for an undecodable byte, and back.
 constexpr char32_t kFirstByteMarker = 0x10FF00;
@@ -74,6 +89,8 @@ enum class Unencodable { QuestionMark, CharacterReference };
 // character (CP932 cannot write it: "?" or "&#x10FF41;"). NUL stays NUL.
 QByteArray toAnsi(QStringView text);   // QuestionMark
 QByteArray toAnsi(QStringView text, Unencodable mode);
+// The same, writing each character with two forms in the form forms holds for it, if any.
+QByteArray toAnsi(QStringView text, Unencodable mode, const CharacterForms *forms);
 
 // A character toAnsi cannot write: offset in the text (UTF-16 units); line and column 1-based,
 // columns counting characters (a surrogate pair is one). A line ends at CR LF, LF or a lone CR.

@@ -1152,6 +1152,7 @@ void TextBox::setText(const QString &text)
 
 void TextBox::setText(QString &&text)
 {
+    m_forms = {};
     m_splitTimer->stop();
     m_changedFrom = m_changedTo = -1;
     makeDocumentText(text);

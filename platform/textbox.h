@@ -1,4 +1,6 @@
 #pragma once
+#include "codec.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -99,6 +101,11 @@ public:
     void setForeColor(const QColor &color);
     QColor backColor() const;
     QColor foreColor() const;
+
+    // The forms the loaded file used of the CP932 characters that have two, for its save to write
+    // them back; a text set anew has none.
+    const CharacterForms &characterForms() const { return m_forms; }
+    void setCharacterForms(CharacterForms forms) { m_forms = std::move(forms); }
 
     // Shows the bytes the code page could not decode (byte marks) as boxes, or stops.
     void markUndecodedBytes();
@@ -222,6 +229,7 @@ private:
     void checkRows() const;
 
     TextView *m_view = nullptr;
+    CharacterForms m_forms;
     QTimer *m_splitTimer = nullptr;
     // The selection a composition began over: it stays in the text until the commit replaces it.
     std::unique_ptr<QTextCursor> m_heldSelection;

@@ -157,6 +157,15 @@ void checkDecode(Page page, const QByteArray &bytes)
         FUZZ_CHECK(report.undecodedBytes == markerCount(text));
         FUZZ_CHECK(!holdsLiteral(text)); // CP932 has no character in the markers' range
         checkCp932(bytes, text);
+        {
+            // With the forms the file used every byte comes back, mixed forms of one character too;
+            // a file that is not text keeps those pairs as bytes and comes back as well.
+            platform::CharacterForms forms;
+            const QString withForms = platform::fromAnsi(bytes, nullptr, &forms);
+            FUZZ_CHECK(platform::toAnsi(withForms, platform::Unencodable::QuestionMark, &forms) == bytes);
+            const QString asBytes = platform::fromAnsi(bytes, nullptr, nullptr, platform::TwoForms::AsBytes);
+            FUZZ_CHECK(platform::toAnsi(asBytes) == bytes);
+        }
         break;
     case Page::Utf8: {
         FUZZ_CHECK(report.undecodedBytes == markerCount(text));

@@ -823,6 +823,55 @@ private slots:
         QCOMPARE(platform::ansiCodecName(), QStringLiteral("windows-31j"));
         QCOMPARE(platform::toAnsi(QStringLiteral("あ")), QByteArray("\x82\xa0"));
     }
+
+    // CP932 characters with two or three forms come back in the form the file used when the
+    // forms read are given to the encoder; one met in two forms keeps the later ones as bytes.
+    void twoFormCharactersComeBackAsTheFileHadThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("formsRemembered");
+        QTest::addColumn<int>("keptAsBytes");
+        QTest::newRow("NEC row 13") << QByteArray("\x87\x90\x87\x91 \x87\x9a") << 3 << 0;
+        // FA 40 is the form Windows writes for its character.
+        QTest::newRow("IBM extensions") << QByteArray("\xfa\x54\xfa\x5b\xfa\x40") << 2 << 0;
+        QTest::newRow("NEC-selected IBM extensions") << QByteArray("\xed\x40\xee\xef\xee\xf9") << 3 << 0;
+        QTest::newRow("the forms Windows writes") << QByteArray("\x81\xe0\x81\xca\xfa\x5c") << 0 << 0;
+        QTest::newRow("one character in two forms")
+            << QByteArray("\x87\x90\x87\x91\xed\x40\xee\xef\xee\xf9\xfa\x54\xfa\x5b\x87\x9a") << 6 << 4;
+        QTest::newRow("the Windows form after another")
+            << QByteArray("<p>\x87\x90</p>\r\n<p>\x81\xe0</p>") << 1 << 2;
+    }
+    void twoFormCharactersComeBackAsTheFileHadThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, formsRemembered);
+        QFETCH(int, keptAsBytes);
+        platform::CharacterForms forms;
+        platform::DecodeReport report;
+        const QString text = platform::fromAnsi(bytes, &report, &forms);
+        QCOMPARE(int(forms.used.size()), formsRemembered);
+        QCOMPARE(int(report.undecodedBytes), keptAsBytes);
+        QCOMPARE(platform::toAnsi(text, platform::Unencodable::QuestionMark, &forms), bytes);
+        // A character typed besides: the form the file used, or Windows's for one it did not have.
+        const QString typed = text + QStringLiteral("≒纊");
+        QByteArray expected = bytes + (forms.used.contains(u'≒') ? QByteArray("\x87\x90") : QByteArray("\x81\xe0"))
+                              + (forms.used.contains(u'纊') ? QByteArray("\xed\x40") : QByteArray("\xfa\x5c"));
+        QCOMPARE(platform::toAnsi(typed, platform::Unencodable::QuestionMark, &forms), expected);
+        // Without the forms, Windows's for all.
+        const QByteArray windows = platform::toAnsi(text);
+        QVERIFY(formsRemembered == 0 ? windows == bytes : windows != bytes);
+    }
+
+    // In a file that is not text (a picture), a pair of a character with two forms in the form
+    // Windows does not write stays two bytes.
+    void twoFormPairsOfABinaryFileStayBytes()
+    {
+        const QByteArray bytes("\x89PNG\r\n\x1a\n\x00\x00\xed\xd7\x87\x90\x81\xe0", 16);
+        const QString text = platform::fromAnsi(bytes, nullptr, nullptr, platform::TwoForms::AsBytes);
+        QCOMPARE(platform::toAnsi(text), bytes);
+        QVERIFY(text.contains(QChar(0x2252))); // the Windows form reads as ≒
+        QCOMPARE(text.count(QChar(0xDBFF)), 4);
+    }
 };
 
 TAGLOOM_TEST(CodecTest)
