@@ -112,7 +112,8 @@ bool WriteCurrentFile(Document &document, QWidget *parent)
     if (!mode)
         return false;
     QString reason;
-    const QByteArray bytes = platform::toAnsi(text, *mode);
+    // The forms of two-form characters the file was read with are written back.
+    const QByteArray bytes = platform::toAnsi(text, *mode, &editor->characterForms());
     if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason))
         return true;
     platform::messageBox(parent,

@@ -51,15 +51,21 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platf
     if (!platform::readRegularFile(path, &bytes))
         return 1;
     platform::DecodeReport decoded;
-    QString text = platform::fromAnsi(bytes, &decoded);
+    platform::CharacterForms forms;
+    QString text = platform::fromAnsi(bytes, &decoded, &forms);
     qsizetype markers = decoded.undecodedBytes;
-    if (!platform::looksLikeText(decoded, bytes.size()))
+    if (!platform::looksLikeText(decoded, bytes.size())) {
+        // Not text: every byte comes back as it was, pairs of two-form characters too.
+        forms = {};
+        text = platform::fromAnsi(bytes, nullptr, nullptr, platform::TwoForms::AsBytes);
         markers += keepLoneLineEnds(text);
+    }
     bytes = QByteArray();
     // Marking costs a pass over the text, so a clean text goes in unmarked.
     if (markers == 0)
         editor->clearUndecodedByteMarks();
     editor->setText(std::move(text));
+    editor->setCharacterForms(std::move(forms));
     if (markers > 0)
         editor->markUndecodedBytes();
     editor->setModified(false);

@@ -256,6 +256,35 @@ private slots:
         QCOMPARE(f.readFile("u.html"), bytes);
     }
 
+    // CP932 characters with two forms come back in the forms the file had, one typed besides;
+    // in a file that is not text, such a pair stays two bytes.
+    void twoFormCharactersComeBackAsTheFileHadThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("NEC, IBM and NEC-selected forms, one character in two")
+            << QByteArray("\x87\x90\x87\x91\xed\x40\xee\xef\xee\xf9\xfa\x54\xfa\x5b\x87\x9a");
+        QByteArray picture("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\xed\xd7\x87\x90", 22);
+        for (int i = 0; i < 40; ++i)
+            picture += char(0x80 + i * 3);
+        QTest::newRow("a picture") << picture;
+    }
+    void twoFormCharactersComeBackAsTheFileHadThem()
+    {
+        QFETCH(QByteArray, bytes);
+        AppFixture f;
+        f.writeFile("forms.htm", bytes);
+        f.start();
+        f.fileAnswers = {f.path("forms.htm")};
+        f.messageAnswers = {platform::MsgResult::Ok};
+        f.trigger("Open");
+        f.editor()->setSelStart(0);
+        f.typeText(QStringLiteral("a"));
+        f.messages.clear();
+        f.trigger("SaveAttachment");
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("forms.htm"), "a" + bytes);
+    }
+
     void failedSaveKeepsEverything()
     {
         AppFixture f;
