@@ -73,7 +73,7 @@ private slots:
     }
 
     // Any file that is no text comes back through the editor byte for byte, lone CR and LF bytes
-    // included, but for the CP932 characters with two forms, in the form Windows writes.
+    // and the CP932 characters with two forms included.
     void anyFileComesBackThroughTheEditor_data()
     {
         QTest::addColumn<QByteArray>("codePage");
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(!platform::looksLikeText(report, bytes.size()));
         QCOMPARE(TL::CheckFlag(&editor), 0);
         const QByteArray saved = platform::toAnsi(editor.text(), platform::Unencodable::CharacterReference);
-        QCOMPARE(saved, codePage.isEmpty() ? testsupport::cp932UnitByUnit(bytes) : bytes);
+        QCOMPARE(saved, bytes);
         QCOMPARE(platform::findUnencodable(editor.text()).count, 0);
         // CR LF pairs stay line ends.
         QCOMPARE(editor.lineCount(), int(bytes.count("\r\n")) + 1);
