@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "documents/recovery.h"
 #include "platform/codec.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,22 +15,35 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onTerminate(int)
+void onTerminate(int signal)
 {
-    const char byte = 1;
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
-// A logout or `kill` asks the program to end: it closes as the user would close it, so the
-// placement is stored and a changed document is asked about, not lost.
+// A logout, `kill` or Ctrl+C asks the program to end: it closes as the user would close it, so
+// the placement is stored and a changed document is asked about, not lost. A second request
+// while that question is open (a logout sends one) ends the program at once, but only after
+// every unsaved text is in its recovery journal, kept for the next start.
 void closeOnTerminate(Main *frame)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, frame);
     QObject::connect(notifier, &QSocketNotifier::activated, frame, [frame] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+        char byte = 0;
+        if (::read(signalPipe[0], &byte, 1) != 1)
+            return;
+        const int signal = int(static_cast<unsigned char>(byte));
+        if (frame->isClosing()) {
+            documents::RecoveryJournal::keepAll();
+            // Ends as the signal ends a program that does not catch it, so the sender sees why.
+            std::signal(signal, SIG_DFL);
+            std::raise(signal);
+            std::_Exit(128 + signal);
+        }
+        // The question may never be answered: what is typed is on disk before it is asked.
+        documents::RecoveryJournal::writeAllNow();
         if (frame->close())
             QApplication::quit();
     });
@@ -36,8 +51,8 @@ void closeOnTerminate(Main *frame)
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
 }
 
 } // namespace

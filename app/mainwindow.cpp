@@ -33,6 +33,7 @@
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
+#include "side_editors/sideeditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -408,11 +410,29 @@ void Main::Load(const QString &commandLine)
     m_history->setTextBox(editor());
     m_started = true;
 
-    // Unsaved text is kept aside from now on; what a run that crashed left is offered back.
-    m_recovery = new documents::RecoveryJournal(*m_document, platform::appDir(), this);
-    m_recovery->start();
-    if (documents::offerRecovery(*m_document, this, platform::appDir()))
-        m_recovery->writeNow();
+    // Unsaved text is kept aside from now on, beside the settings or, where they cannot be
+    // written, in the user's state or cache folder; what a run that crashed left is offered back.
+    const QString appDir = platform::appDir();
+    const QString journalFolder =
+        documents::RecoveryJournal::writableFolder(documents::RecoveryJournal::candidateFolders(appDir));
+    if (journalFolder.isEmpty()) {
+        platform::messageBox(this,
+                             QStringLiteral("復元用の記録を書き込めるフォルダーがありません。\n"
+                                            "クラッシュからの復元は無効です。異常終了すると保存していない内容は失われます。\n\n"
+                                            "書き込めなかったフォルダー：\n%1")
+                                 .arg(documents::RecoveryJournal::candidateFolders(appDir).join(QLatin1Char('\n'))),
+                             platform::MsgIcon::Warning);
+    } else {
+        m_recovery = new documents::RecoveryJournal(*m_document, journalFolder, this);
+        m_recovery->start();
+    }
+    documents::offerRecovery(*m_document, this, {appDir, journalFolder}, [this](const QString &name) -> documents::Document * {
+        if (!m_windows->entry(name))
+            return nullptr;
+        m_windows->show(name);
+        auto *side = m_windows->form<side_editors::SideEditor>(name);
+        return side ? &side->document() : nullptr;
+    });
 }
 
 void Main::fillToolWindow()
@@ -658,6 +678,9 @@ void Main::showEvent(QShowEvent *event)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    // Back from another program: it may have changed the open file.
+    if (event->type() == QEvent::WindowActivate && watched == this && m_started)
+        documents::checkFileOnDisk(*m_document, this);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_NumLock &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this &&
         // A key event not taken travels up to the parents: count it at its first receiver only.
@@ -682,6 +705,13 @@ void Main::storePlacement()
 
 void Main::closeEvent(QCloseEvent *event)
 {
+    // While a close asks, another close (a second signal) must not slip past the question.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    const auto done = qScopeGuard([this] { m_closing = false; });
     storePlacement();
     if (m_state.WarnOnExit &&
         platform::messageBox(this, QStringLiteral("終了しますか？"), platform::MsgIcon::Question,

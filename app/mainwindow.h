@@ -54,6 +54,8 @@ public:
     QTimer *autosaveTimer() const { return m_autosaveTimer; }
     // The copy of unsaved text kept for a crash; nullptr until the end of start-up.
     documents::RecoveryJournal *recovery() const { return m_recovery; }
+    // True while the close sequence runs (its questions open).
+    bool isClosing() const { return m_closing; }
     // The one undo manager; nullptr until the end of start-up.
     clsTextHistoryMng *history() const { return m_history.get(); }
 
@@ -129,6 +131,7 @@ private:
     platform::ActionCollection *m_actions = nullptr;
     app::ChildWindows *m_windows = nullptr;
     documents::RecoveryJournal *m_recovery = nullptr;
+    bool m_closing = false;
     std::unique_ptr<clsTextHistoryMng> m_history;
     std::unique_ptr<documents::PrintService> m_printService;
     std::array<QLabel *, 4> m_panels{};

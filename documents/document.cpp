@@ -3,6 +3,9 @@
 #include "documents/tl.h"
 #include "platform/textbox.h"
 
+#include <QFile>
+#include <sys/stat.h>
+
 namespace documents {
 
 Document::Document(const QString &product, QObject *parent) : QObject(parent), m_product(product), m_caption(product)
@@ -37,7 +40,51 @@ platform::TextBox *Document::showEditor()
 void Document::makeUntitled()
 {
     m_path.clear();
+    m_disk = DiskBaseline();
     setCaption(m_product);
+}
+
+void Document::setPath(const QString &path)
+{
+    m_path = path;
+    if (path != m_disk.path)
+        noteFileOnDisk();
+}
+
+Document::DiskStamp Document::stampOf(const QString &path)
+{
+    DiskStamp stamp;
+    struct stat st;
+    // Through a link: the save writes the file it points to.
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    return stamp;
+}
+
+void Document::noteFileOnDisk()
+{
+    m_disk.path = m_path;
+    m_disk.loaded = m_disk.seen = stampOf(m_path);
+}
+
+Document::DiskChange Document::diskChange(DiskStamp *now, bool unseenOnly) const
+{
+    if (m_path.isEmpty() || m_disk.path != m_path)
+        return DiskChange::None;
+    const DiskStamp stamp = stampOf(m_path);
+    if (now)
+        *now = stamp;
+    if (stamp == m_disk.loaded || (unseenOnly && stamp == m_disk.seen))
+        return DiskChange::None;
+    // A file that was not there when the text was taken is no loss to write over.
+    if (!stamp.exists)
+        return m_disk.loaded.exists ? DiskChange::Deleted : DiskChange::None;
+    return DiskChange::Changed;
 }
 
 void Document::setCaption(const QString &caption)
@@ -74,9 +121,12 @@ void Document::setBusy(bool busy)
 bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report)
 {
     platform::TextBox *editor = showEditor();
+    // Taken before the read: a change in between is then noticed later rather than missed.
+    const DiskStamp stamp = stampOf(path);
     if (!editor || TL::OpenMyFiles(owner, editor, path, report) == 1)
         return false;
     m_path = path;
+    m_disk = {path, stamp, stamp};
     return true;
 }
 

@@ -28,10 +28,39 @@ public:
     void setEditorProvider(std::function<platform::TextBox *()> provider) { m_provider = std::move(provider); }
     platform::TextBox *showEditor();
 
-    // The file saves go to; empty while untitled.
+    // The file saves go to; empty while untitled. A file the document is given without a load
+    // (a restored recovery copy) counts as it stands now for noticing changes made elsewhere.
     QString path() const { return m_path; }
-    void setPath(const QString &path) { m_path = path; }
+    void setPath(const QString &path);
     bool isUntitled() const { return m_path.isEmpty(); }
+
+    // What tells that another program changed the file: size, modification time and inode.
+    struct DiskStamp {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const DiskStamp &) const = default;
+    };
+    static DiskStamp stampOf(const QString &path);
+    // The file's state the text is based on: taken at each load and after each save.
+    struct DiskBaseline {
+        QString path;
+        DiskStamp loaded; // as the document last loaded or saved it
+        DiskStamp seen;   // the last state the user was told about (or that was loaded or saved)
+    };
+    DiskBaseline diskBaseline() const { return m_disk; }
+    void setDiskBaseline(const DiskBaseline &baseline) { m_disk = baseline; }
+    // The file as it is now is the one the text was loaded from or saved to.
+    void noteFileOnDisk();
+    // The file as it is now has been shown to the user, who kept the text.
+    void noteFileSeen(const DiskStamp &stamp) { m_disk.seen = stamp; }
+
+    enum class DiskChange { None, Changed, Deleted };
+    // How the file differs now from the state the text is based on (None while untitled).
+    // unseenOnly: only a state the user has not yet been told about counts.
+    DiskChange diskChange(DiskStamp *now = nullptr, bool unseenOnly = false) const;
     // No file, and the caption of an untitled document.
     void makeUntitled();
 
@@ -68,6 +97,7 @@ private:
     QString m_caption;
     QString m_path;
     QString m_lastDialogFileName;
+    DiskBaseline m_disk;
     QPointer<platform::TextBox> m_editor;
     std::function<platform::TextBox *()> m_provider;
     bool m_busy = false;

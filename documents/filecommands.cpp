@@ -7,11 +7,13 @@
 
 #include <optional>
 #include "platform/cutatnul.h"
+#include "platform/readfile.h"
 #include "platform/safewrite.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace documents {
 namespace {
@@ -50,11 +52,13 @@ SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirs
         return SaveOutcome::DialogCancelled;
     const QString oldPath = document.path();
     const QString oldCaption = document.caption();
+    const Document::DiskBaseline oldBaseline = document.diskBaseline();
     document.setPath(name);
     if (captionFirst)
         document.setCaption(document.product());
     if (!WriteCurrentFile(document, parent)) {
         document.setPath(oldPath);
+        document.setDiskBaseline(oldBaseline);
         document.setCaption(oldCaption);
         return SaveOutcome::Failed;
     }
@@ -114,8 +118,10 @@ bool WriteCurrentFile(Document &document, QWidget *parent)
     QString reason;
     // The forms of two-form characters the file was read with are written back.
     const QByteArray bytes = platform::toAnsi(text, *mode, &editor->characterForms());
-    if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason))
+    if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason)) {
+        document.noteFileOnDisk();
         return true;
+    }
     platform::messageBox(parent,
                          QStringLiteral("ファイルを保存できませんでした。\n%1\n%2")
                              .arg(path.isEmpty() ? QStringLiteral("（ファイル名がありません）") : path, reason),
@@ -169,7 +175,12 @@ bool loadDocument(Document &document, QWidget *owner, const QString &path)
 {
     platform::DecodeReport report;
     if (!document.load(path, owner, &report)) {
-        platform::messageBox(owner, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
+        // A file too large to hold was refused unread; its size says why.
+        const QString tooLarge = platform::tooLargeReason(path);
+        platform::messageBox(owner,
+                             tooLarge.isEmpty() ? QStringLiteral("読み込み失敗")
+                                                : QStringLiteral("読み込み失敗\n%1\n%2").arg(path, tooLarge),
+                             platform::MsgIcon::Warning);
         return false;
     }
     // Loaded all the same, so that nothing is hidden; the kept bytes go back as they were.
@@ -228,8 +239,88 @@ void overwriteSave(Document &document, QWidget *parent)
         saveAs(document, parent);
         return;
     }
+    // Another program's change to the file is not written over without a word.
+    const QString path = document.path();
+    Document::DiskStamp now;
+    const Document::DiskChange change = document.diskChange(&now);
+    // Told once here, the user is not asked again about the same state when the window activates.
+    if (change != Document::DiskChange::None)
+        document.noteFileSeen(now);
+    switch (change) {
+    case Document::DiskChange::None: break;
+    case Document::DiskChange::Deleted:
+        platform::messageBox(parent,
+                             QStringLiteral("%1\n\nこのファイルは、ほかのプログラムで削除されています。\n新しく保存します。").arg(path),
+                             platform::MsgIcon::Information);
+        break;
+    case Document::DiskChange::Changed:
+        switch (platform::messageBox(parent,
+                                     QStringLiteral("%1\n\nこのファイルは、ほかのプログラムで変更されています。\n"
+                                                    "上書き保存しますか？\n\n"
+                                                    "［はい］上書き保存する（ほかのプログラムでの変更は失われます）\n"
+                                                    "［いいえ］保存せず、ファイルから読み込み直す（ここでの変更は失われます）\n"
+                                                    "［キャンセル］保存しない")
+                                         .arg(path),
+                                     platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel)) {
+        case platform::MsgResult::Yes: break;
+        case platform::MsgResult::No: reloadDocument(document, parent); return;
+        default: return;
+        }
+        break;
+    }
     if (WriteCurrentFile(document, parent))
         document.setUnmodified();
+}
+
+bool reloadDocument(Document &document, QWidget *parent)
+{
+    platform::TextBox *editor = document.editor();
+    if (!editor || document.isUntitled())
+        return false;
+    const int caret = editor->selStart();
+    if (!loadDocument(document, parent, document.path())) {
+        // The file as it is now was shown; it is not offered again until it changes once more.
+        document.noteFileSeen(Document::stampOf(document.path()));
+        return false;
+    }
+    document.setUnmodified();
+    editor->setSelStart(qMin(caret, editor->textLength()));
+    return true;
+}
+
+void checkFileOnDisk(Document &document, QWidget *parent)
+{
+    // The question's own window hands activation back when it closes.
+    static bool asking = false;
+    if (asking || document.isBusy() || !document.editor())
+        return;
+    asking = true;
+    const auto done = qScopeGuard([] { asking = false; });
+    Document::DiskStamp now;
+    const Document::DiskChange change = document.diskChange(&now, true);
+    if (change == Document::DiskChange::None)
+        return;
+    // A deleted file is named at the save, which writes it anew.
+    if (change == Document::DiskChange::Deleted) {
+        document.noteFileSeen(now);
+        return;
+    }
+    if (!document.isModified()) {
+        reloadDocument(document, parent);
+        return;
+    }
+    const platform::MsgResult answer = platform::messageBox(
+        parent,
+        QStringLiteral("%1\n\nこのファイルは、ほかのプログラムで変更されています。\n"
+                       "ファイルから読み込み直しますか？\n\n"
+                       "［はい］読み込み直す（ここでの変更は失われます）\n"
+                       "［いいえ］ここでの内容のままにする（上書き保存の前にもう一度確かめます）")
+            .arg(document.path()),
+        platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+    if (answer == platform::MsgResult::Yes)
+        reloadDocument(document, parent);
+    else
+        document.noteFileSeen(now);
 }
 
 void saveAs(Document &document, QWidget *parent)

@@ -49,6 +49,8 @@ bool loadDocument(Document &document, QWidget *owner, const QString &path);
 void newDocument(Document &document, QWidget *parent);
 void newHtmlDocument(Document &document, QWidget *parent);
 void openDocument(Document &document, QWidget *parent);
+// A file that another program changed since it was loaded or saved is not written over
+// without asking (overwrite, or reload instead); one deleted meanwhile is said so and written anew.
 void overwriteSave(Document &document, QWidget *parent);
 void saveAs(Document &document, QWidget *parent);
 
@@ -57,6 +59,14 @@ void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &
 
 // The recent-files dialog asked to load path; owner is the dialog.
 void openHistoryEntry(Document &document, QWidget *owner, const QString &path);
+
+// Loads the document's file again as Open does (the file now counts as unchanged), the caret
+// kept at its offset where the text still reaches it. A failed reload changes nothing.
+bool reloadDocument(Document &document, QWidget *parent);
+
+// The program's window was activated: a file another program changed is loaded again when the
+// document is unchanged; otherwise the user is asked, once for each state of the file.
+void checkFileOnDisk(Document &document, QWidget *parent);
 
 // The question when the document's window is closed; false keeps it open.
 bool queryCloseDocument(Document &document, QWidget *parent);

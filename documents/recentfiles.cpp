@@ -153,6 +153,11 @@ RecordResult recordRecentFile(const QString &historyPath, const QString &openedP
 {
     if (openedPath.isEmpty() || openedPath.contains(u'\r') || openedPath.contains(u'\n'))
         return RecordResult::Skipped;
+    const QString date = platform::dateTimeText(when);
+    QByteArray bytes = platform::toAnsi(QString(pathField(openedPath) + u',' + date));
+    // An entry that would read back as another path ("??/doc.htm") could only fail to open later.
+    if (splitFields(platform::fromAnsi(bytes)) != QStringList{openedPath, date})
+        return RecordResult::Skipped;
 
     // The old bytes are read as they are, so that lines in any state come back unchanged.
     QByteArray old;
@@ -166,7 +171,6 @@ RecordResult recordRecentFile(const QString &historyPath, const QString &openedP
             return fail(RecordResult::Failed, error, why);
     }
 
-    QByteArray bytes = platform::toAnsi(QString(pathField(openedPath) + u',' + platform::dateTimeText(when)));
     bytes.append("\r\n", 2);
     bytes += reEndLines(old);
 

@@ -44,7 +44,8 @@ HistoryRead readHistory(const QString &path);
 enum class RecordResult {
     Written,       // the new line now stands before the old ones
     Created,       // there was no history; it now holds the one entry
-    Skipped,       // empty path, or one with a line break (one line an entry cannot hold it); nothing written
+    Skipped,       // empty path, one with a line break (one line an entry cannot hold it) or one the
+                   // code page cannot hold, so that it would read back as another path; nothing written
     RewriteFailed, // the history was read but could not be written back; it is as it was
     Failed         // the history exists but could not be read (it is left alone), or could not be created
 };

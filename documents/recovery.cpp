@@ -9,11 +9,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace documents {
 namespace {
@@ -92,11 +100,16 @@ QString journalText(QByteArrayView bytes)
 }
 
 // One line of magic, one line of JSON about the document, then the text, unit for unit.
-QByteArray serialise(const QString &documentPath, const QDateTime &when, const QString &text)
+QByteArray serialise(const QString &documentPath, const QDateTime &when, const QString &text,
+                     const QString &editor = QString(), const QString &editorTitle = QString())
 {
     QJsonObject head;
     head.insert(QStringLiteral("path"), documentPath);
     head.insert(QStringLiteral("time"), when.toString(Qt::ISODateWithMs));
+    if (!editor.isEmpty()) {
+        head.insert(QStringLiteral("editor"), editor);
+        head.insert(QStringLiteral("title"), editorTitle);
+    }
     QByteArray bytes = kMagic + '\n' + QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n';
     appendJournalText(bytes, text);
     return bytes;
@@ -116,8 +129,50 @@ bool parse(const QByteArray &bytes, RecoveredText *out)
         return false;
     out->documentPath = head.object().value(QStringLiteral("path")).toString();
     out->written = QDateTime::fromString(head.object().value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+    out->editor = head.object().value(QStringLiteral("editor")).toString();
+    out->editorTitle = head.object().value(QStringLiteral("title")).toString();
     out->text = journalText(QByteArrayView(bytes).sliced(second + 1));
     return true;
+}
+
+// The journals of this run that are started, for the ends that no close sees.
+QList<RecoveryJournal *> &runningJournals()
+{
+    static QList<RecoveryJournal *> journals;
+    return journals;
+}
+
+// A write with nothing but system calls: it may run from an exit handler, after Qt's own
+// global objects are gone.
+bool writeWithSystemCalls(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".part";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+// The display lost: Qt's platform plugin ends the process with exit(), past every close.
+void keepJournalsAtExit()
+{
+    RecoveryJournal::keepAll();
 }
 
 } // namespace
@@ -135,7 +190,16 @@ RecoveryJournal::RecoveryJournal(Document &document, const QString &folder, QObj
                                        .arg(kSuffix));
 }
 
-RecoveryJournal::~RecoveryJournal() = default;
+RecoveryJournal::~RecoveryJournal()
+{
+    runningJournals().removeAll(this);
+}
+
+void RecoveryJournal::setEditor(const QString &objectName, const QString &title)
+{
+    m_editorName = objectName;
+    m_editorTitle = title;
+}
 
 bool RecoveryJournal::start()
 {
@@ -149,6 +213,9 @@ bool RecoveryJournal::start()
         return false;
     }
     m_started = true;
+    static const bool exitHandler = std::atexit(keepJournalsAtExit) == 0;
+    Q_UNUSED(exitHandler);
+    runningJournals().append(this);
     connect(&m_document, &Document::editorAttached, this, &RecoveryJournal::watch);
     watch(m_document.editor());
     return true;
@@ -162,6 +229,7 @@ void RecoveryJournal::finish()
         m_lock->unlock();
     m_lock.reset();
     m_started = false;
+    runningJournals().removeAll(this);
 }
 
 void RecoveryJournal::watch(platform::TextBox *editor)
@@ -184,7 +252,7 @@ void RecoveryJournal::watch(platform::TextBox *editor)
 
 void RecoveryJournal::onChanged()
 {
-    if (!m_started || !m_editor || !m_editor->isModified())
+    if (m_kept || !m_started || !m_editor || !m_editor->isModified())
         return;
     if (!m_timer->isActive())
         m_pendingSince.start();
@@ -202,23 +270,76 @@ void RecoveryJournal::onModificationChanged(bool modified)
     }
 }
 
+QByteArray RecoveryJournal::contents() const
+{
+    return serialise(m_document.path(), platform::now(), m_editor->text(), m_editorName, m_editorTitle);
+}
+
 void RecoveryJournal::writeNow()
 {
     m_timer->stop();
-    if (!m_started || !m_editor)
+    if (m_kept || !m_started || !m_editor)
         return;
     if (!m_editor->isModified()) {
         removeCopy();
         return;
     }
     // A copy that cannot be written is skipped; the next change tries again.
-    platform::writeFileSafely(m_path, serialise(m_document.path(), platform::now(), m_editor->text()),
-                              platform::LinkPolicy::Replace);
+    platform::writeFileSafely(m_path, contents(), platform::LinkPolicy::Replace);
+}
+
+void RecoveryJournal::writeAllNow()
+{
+    for (RecoveryJournal *journal : std::as_const(runningJournals()))
+        journal->writeNow();
+}
+
+void RecoveryJournal::keepAll()
+{
+    for (RecoveryJournal *journal : std::as_const(runningJournals())) {
+        if (journal->m_kept)
+            continue;
+        journal->m_kept = true;
+        if (journal->m_editor && journal->m_editor->isModified())
+            writeWithSystemCalls(journal->m_path, journal->contents());
+    }
 }
 
 void RecoveryJournal::removeCopy()
 {
+    // Kept for the next start: the run ended without the user's word on the text.
+    if (m_kept)
+        return;
     QFile::remove(m_path);
+}
+
+QStringList RecoveryJournal::candidateFolders(const QString &appDir)
+{
+    QStringList folders;
+    if (!appDir.isEmpty())
+        folders << appDir;
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    folders << QDir::cleanPath(state + QStringLiteral("/tagloom"));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!cache.isEmpty())
+        folders << QDir::cleanPath(cache + QStringLiteral("/tagloom"));
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString RecoveryJournal::writableFolder(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        if (folder.isEmpty() || !QDir().mkpath(folder))
+            continue;
+        // Permissions say too little (root, read-only mounts, ACLs): a file made there says it.
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tagloom-probe-XXXXXX")));
+        if (probe.open())
+            return folder;
+    }
+    return QString();
 }
 
 QList<RecoveredText> RecoveryJournal::abandoned(const QString &folder)
@@ -251,11 +372,33 @@ void RecoveryJournal::discard(const RecoveredText &recovered)
 
 bool offerRecovery(Document &document, QWidget *parent, const QString &folder)
 {
+    return offerRecovery(document, parent, QStringList{folder}, {});
+}
+
+bool offerRecovery(Document &document, QWidget *parent, const QStringList &folders,
+                   const std::function<Document *(const QString &editor)> &documentFor)
+{
+    QList<RecoveredText> found;
+    QSet<QString> seen;
+    for (const QString &folder : folders) {
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (folder.isEmpty() || seen.contains(canonical.isEmpty() ? folder : canonical))
+            continue;
+        seen.insert(canonical.isEmpty() ? folder : canonical);
+        found << RecoveryJournal::abandoned(folder);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const RecoveredText &a, const RecoveredText &b) { return a.written < b.written; });
+
     bool restored = false;
-    for (const RecoveredText &r : RecoveryJournal::abandoned(folder)) {
-        if (restored)
-            break;
-        const QString name = r.documentPath.isEmpty() ? QStringLiteral("（無題の文書）") : r.documentPath;
+    // One text an editor; the others stay for the next start.
+    QSet<QString> filled;
+    for (const RecoveredText &r : std::as_const(found)) {
+        if (filled.contains(r.editor))
+            continue;
+        const QString path = r.documentPath.isEmpty() ? QStringLiteral("（無題の文書）") : r.documentPath;
+        const QString name = r.editor.isEmpty() ? path
+                                                : QStringLiteral("%1（%2）").arg(path, r.editorTitle.isEmpty() ? r.editor : r.editorTitle);
         const QString when = r.written.isValid() ? platform::dateTimeText(r.written.toLocalTime()) : QStringLiteral("（不明）");
         const platform::MsgResult answer = platform::messageBox(
             parent,
@@ -271,17 +414,23 @@ bool offerRecovery(Document &document, QWidget *parent, const QString &folder)
             RecoveryJournal::discard(r);
             continue;
         }
-        platform::TextBox *editor = document.showEditor();
+        Document *target = r.editor.isEmpty() ? &document : (documentFor ? documentFor(r.editor) : nullptr);
+        platform::TextBox *editor = target ? target->showEditor() : nullptr;
         if (!editor)
             continue;
         editor->setText(r.text);
-        document.setPath(r.documentPath);
-        document.setCaption(r.documentPath.isEmpty() ? document.product() : document.titledCaption());
+        target->setPath(r.documentPath);
+        if (target == &document)
+            document.setCaption(r.documentPath.isEmpty() ? document.product() : document.titledCaption());
         // Nothing is written: the text is a change the user has not saved yet.
         editor->setModified(true);
         RecoveryJournal::discard(r);
-        restored = true;
+        filled.insert(r.editor);
+        restored = restored || target == &document;
     }
+    // The restored texts are this run's now: kept at once, not only after the next change.
+    if (!filled.isEmpty())
+        RecoveryJournal::writeAllNow();
     return restored;
 }
 

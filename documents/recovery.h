@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -24,6 +26,9 @@ struct RecoveredText {
     QString documentPath;
     QDateTime written;
     QString text;
+    // The editor the text was typed in (objectName; empty for the document window) and its title.
+    QString editor;
+    QString editorTitle;
 };
 
 // Keeps a copy of the document's unsaved text in the application directory, so that a crash
@@ -41,6 +46,10 @@ public:
     RecoveryJournal(Document &document, const QString &folder, QObject *parent = nullptr);
     ~RecoveryJournal() override;
 
+    // Which editor the text belongs to, so that it is offered back to the same one; none (the
+    // default) is the document window.
+    void setEditor(const QString &objectName, const QString &title);
+
     // Starts watching; false when another running copy of the program uses the folder (then
     // this run keeps no journal, so that neither overwrites the other's).
     bool start();
@@ -50,6 +59,22 @@ public:
     // Writes the copy now when there is an unsaved change (the timer calls it).
     void writeNow();
     QString filePath() const { return m_path; }
+    bool isKept() const { return m_kept; }
+
+    // Every journal of this run writes its copy now (a close is about to ask, and the asking
+    // may be cut short).
+    static void writeAllNow();
+    // The run ends without the user's answer (a signal while a close asks, the display lost):
+    // every journal writes its copy now and keeps it for the next start, whatever is destroyed
+    // or finished after this. Uses nothing but the text and plain system calls, so that it also
+    // works from an exit handler.
+    static void keepAll();
+
+    // Where journals may go, in order: the application directory, $XDG_STATE_HOME/tagloom
+    // (~/.local/state/tagloom), the cache folder's tagloom.
+    static QStringList candidateFolders(const QString &appDir);
+    // The first of folders that exists or can be made and takes a new file; empty when none does.
+    static QString writableFolder(const QStringList &folders);
 
     // Files left by runs that did not end, oldest first; unreadable ones are skipped.
     static QList<RecoveredText> abandoned(const QString &folder);
@@ -61,6 +86,7 @@ private:
     void onChanged();
     void onModificationChanged(bool modified);
     void removeCopy();
+    QByteArray contents() const;
 
     Document &m_document;
     QString m_folder;
@@ -70,11 +96,19 @@ private:
     QTimer *m_timer = nullptr;
     QElapsedTimer m_pendingSince;
     bool m_started = false;
+    bool m_kept = false;
+    QString m_editorName;
+    QString m_editorTitle;
 };
 
 // Offers the texts of runs that did not end: restore (the text comes back as a changed
 // document with its path; nothing is written), discard, or keep the file for later.
 // True when a text was restored.
 bool offerRecovery(Document &document, QWidget *parent, const QString &folder);
+// The same over several folders; a text typed in another editor goes to the document that
+// documentFor gives for that editor's objectName (its window shown), or stays when there is none.
+// True when a text was restored to document.
+bool offerRecovery(Document &document, QWidget *parent, const QStringList &folders,
+                   const std::function<Document *(const QString &editor)> &documentFor);
 
 } // namespace documents

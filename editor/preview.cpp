@@ -95,6 +95,18 @@ bool isLocalUrl(const QUrl &url)
     return local.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
+QStringList mailRecipients(const QUrl &link)
+{
+    if (link.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return {};
+    // Control characters stay encoded, so that the question shows the link as it is.
+    QStringList recipients;
+    for (const QString &part : link.path(QUrl::PrettyDecoded).split(QLatin1Char(',')))
+        if (!part.trimmed().isEmpty())
+            recipients << part.trimmed();
+    return recipients;
+}
+
 QStringList previewPluginCandidates()
 {
     const QString name = QStringLiteral(TAGLOOM_PREVIEW_PLUGIN);
@@ -179,7 +191,11 @@ void Preview::ensureView()
             }
             return;
         }
-        m_browser = engine->createBrowser(isLocalUrl, webEncodingName());
+        QPointer<Preview> self(this);
+        m_browser = engine->createBrowser(isLocalUrl, webEncodingName(), [self](const QUrl &link) {
+            if (self)
+                self->askToWriteMail(link);
+        });
     }
     m_view = m_browser->ensureView(m_host.data());
     if (m_host && m_view) {
@@ -211,6 +227,28 @@ void Preview::RefreshPreview()
         return;
     // Without a file there is nothing to show; a blank page beats a stale one.
     m_browser->load(path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path));
+}
+
+void Preview::askToWriteMail(const QUrl &link)
+{
+    // One question at a time: a page that keeps clicking gets no pile of them.
+    const QStringList recipients = mailRecipients(link);
+    if (m_askingAboutMail || recipients.isEmpty())
+        return;
+    m_askingAboutMail = true;
+    const platform::MsgResult answer = platform::messageBox(
+        m_host,
+        QStringLiteral("プレビュー中のページがメールの作成を求めています。\n宛先: %1\n"
+                       "メールソフトを開きますか？（件名や本文はページから受け取りません。）")
+            .arg(recipients.join(QStringLiteral(", "))),
+        platform::MsgIcon::Question, platform::MsgButtons::YesNo, QStringLiteral("Tagloom"));
+    m_askingAboutMail = false;
+    if (answer != platform::MsgResult::Yes)
+        return;
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(recipients.join(QLatin1Char(',')), QUrl::TolerantMode);
+    platform::openWithSystem(mail);
 }
 
 bool Preview::OpenPreviewExternally(QWidget *owner)

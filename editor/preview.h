@@ -30,6 +30,11 @@ void deletePreviewFile();
 // or inside the page itself.
 bool isLocalUrl(const QUrl &url);
 
+// The recipients of a mailto: link, as the question about it names them and the mail program
+// gets them: subject, body and every other field the page put in the link are dropped, so that
+// nothing the page read reaches the mail. Empty when the link names nobody.
+QStringList mailRecipients(const QUrl &link);
+
 class PreviewBrowser;
 class PreviewEngine;
 
@@ -63,7 +68,7 @@ public:
     // The embedded browser's view (a QWebEngineView); nullptr until the first RefreshPreview.
     QWidget *view() const;
 
-    // Requests the offline browser refused, and the last one of them.
+    // Requests and navigations the offline browser refused, and the last one of them.
     int blockedRequestCount() const;
     QUrl lastBlockedUrl() const;
 
@@ -72,6 +77,9 @@ protected:
 
 private:
     void ensureView();
+    // A mailto: link the user followed in the page: opened, without what the page put in it,
+    // only when the user says so.
+    void askToWriteMail(const QUrl &link);
     void fitView();
 
     QPointer<QWidget> m_host;
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<PreviewBrowser> m_browser;
     QPointer<QWidget> m_view;
     bool m_reportedMissingBrowser = false;
+    bool m_askingAboutMail = false;
 };
 
 } // namespace editor

@@ -22,7 +22,7 @@ public:
     // Shows url in the current view.
     virtual void load(const QUrl &url) = 0;
 
-    // Requests the browser refused, and the last one of them.
+    // Requests and navigations the browser refused, and the last one of them.
     virtual int blockedRequestCount() const = 0;
     virtual QUrl lastBlockedUrl() const = 0;
 };
@@ -34,13 +34,16 @@ class PreviewEngine
 public:
     virtual ~PreviewEngine() = default;
 
-    // allowed says which requests may go through (it is called on the browser's IO thread);
-    // defaultEncoding is the web name pages without a charset of their own are read in.
+    // allowed says which requests and navigations may go through (it is called on the browser's
+    // IO thread too); defaultEncoding is the web name pages without a charset of their own are
+    // read in. The page's own navigation to a mailto: link the user followed is always refused;
+    // mailLink then gets the link, on the GUI thread, once the browser is done with the click.
     virtual std::unique_ptr<PreviewBrowser> createBrowser(std::function<bool(const QUrl &)> allowed,
-                                                          const QString &defaultEncoding) = 0;
+                                                          const QString &defaultEncoding,
+                                                          std::function<void(const QUrl &)> mailLink) = 0;
 };
 
 } // namespace editor
 
-#define TAGLOOM_PREVIEW_ENGINE_IID "org.tagloom.PreviewEngine/1"
+#define TAGLOOM_PREVIEW_ENGINE_IID "org.tagloom.PreviewEngine/2"
 Q_DECLARE_INTERFACE(editor::PreviewEngine, TAGLOOM_PREVIEW_ENGINE_IID)

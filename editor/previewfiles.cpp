@@ -1,11 +1,12 @@
 #include "previewfiles.h"
 
+#include "platform/safewrite.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,10 @@ namespace {
 // Enough for any folder a person keeps; beyond that the folder is full of foreign previews.
 constexpr int kMaxAlternatives = 999;
 
+// The reason in the words every other file message uses.
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return platform::systemErrorText(code);
 }
 
 QString fail(QString *error, const QString &text)

@@ -331,6 +331,9 @@ void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, 
     }
     m_synced = true;
     m_seenRevision = m_box->editRevision();
+    // A change that put back the very text it took (a selection replaced by itself) is no state.
+    if (step.Removed.isEmpty() && step.Inserted.isEmpty())
+        return;
     step.SelStart = m_box->selStart();
     step.SelLength = m_box->selLength();
     const quint64 join = m_box->joinedChange();

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,20 +23,244 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, const char *data, qint64 size, off_t offset)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(std::min<qint64>(size, qint64(1) << 30)), offset);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
         data += n;
-        left -= n;
+        size -= n;
+        offset += n;
     }
+    return true;
+}
+
+// Copies the first size bytes of one open file to the start of another.
+bool copyContents(int from, int to, qint64 size)
+{
+    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+    off_t offset = 0;
+    while (offset < size) {
+        const ssize_t n = ::pread(from, buffer.data(), size_t(std::min<qint64>(buffer.size(), size - offset)), offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO; // shorter than it was a moment ago
+            return false;
+        }
+        if (!writeAll(to, buffer.constData(), n, offset))
+            return false;
+        offset += n;
+    }
+    return true;
+}
+
+// A rename or a new name is only on disk once its folder is.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+struct Attribute {
+    QByteArray name;
+    QByteArray value;
+};
+
+// Every extended attribute of a file, the ACL ("system.posix_acl_access") among them; list and
+// get are listxattr and getxattr for the file. False when one cannot be read; a file system
+// without attributes gives none.
+template <typename List, typename Get>
+bool readAttributes(List list, Get get, QList<Attribute> *out)
+{
+    out->clear();
+    QByteArray names;
+    while (true) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        names.resize(size);
+        const ssize_t got = list(names.data(), size_t(size));
+        if (got >= 0) {
+            names.truncate(got);
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    for (const QByteArray &name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value;
+        while (true) {
+            const ssize_t size = get(name.constData(), nullptr, 0);
+            if (size < 0) {
+                if (errno == ENODATA) // removed meanwhile
+                    break;
+                return false;
+            }
+            value.resize(size);
+            const ssize_t got = get(name.constData(), value.data(), size_t(size));
+            if (got >= 0) {
+                value.truncate(got);
+                out->append({name, value});
+                break;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Gives the new file what the rename would lose: the old file's owner, group, mode and every
+// extended attribute, the ACL among them (and drops what the folder gave it that the old one had
+// not). False when the process may not: another owner, a group it is not in, an attribute it may
+// not set.
+bool copyMetadata(const QByteArray &from, const struct stat &old, int fd)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        return false;
+    QList<Attribute> wanted;
+    QList<Attribute> present;
+    if (!readAttributes([&](char *list, size_t size) { return ::llistxattr(from.constData(), list, size); },
+                        [&](const char *name, void *value, size_t size) {
+                            return ::lgetxattr(from.constData(), name, value, size);
+                        },
+                        &wanted)
+        || !readAttributes([&](char *list, size_t size) { return ::flistxattr(fd, list, size); },
+                           [&](const char *name, void *value, size_t size) { return ::fgetxattr(fd, name, value, size); },
+                           &present))
+        return false;
+    const auto find = [](const QList<Attribute> &in, const QByteArray &name) -> const Attribute * {
+        for (const Attribute &a : in)
+            if (a.name == name)
+                return &a;
+        return nullptr;
+    };
+    for (const Attribute &a : present)
+        if (!find(wanted, a.name) && ::fremovexattr(fd, a.name.constData()) != 0 && errno != ENODATA)
+            return false;
+    for (const Attribute &a : wanted) {
+        const Attribute *has = find(present, a.name);
+        if (has && has->value == a.value)
+            continue; // an attribute the process may not set may already be right (a security label)
+        if (::fsetxattr(fd, a.name.constData(), a.value.constData(), size_t(a.value.size()), 0) != 0)
+            return false;
+    }
+    // An ACL sets the group bits from its mask; check that all came out as they were.
+    if (::fstat(fd, &now) != 0)
+        return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// The user's own folder for the program under an XDG base folder.
+QString userFolder(const char *variable, const QString &fallback)
+{
+    QString base = qEnvironmentVariable(variable);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + fallback;
+    return QDir::cleanPath(base + QStringLiteral("/tagloom"));
+}
+
+struct Backup {
+    QByteArray path;
+    int fd = -1;
+};
+
+// A complete copy of the old contents, synced to disk: in the file's own folder, or when that
+// takes no new file (or has no room) in the program's state or cache folder.
+bool makeBackup(int from, qint64 size, const QString &folder, const QString &name, Backup *backup, int *code)
+{
+    const QStringList places{folder, userFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")),
+                             userFolder("XDG_CACHE_HOME", QStringLiteral("/.cache"))};
+    for (const QString &place : places) {
+        if (place != folder && !QDir().mkpath(place)) {
+            *code = EACCES;
+            continue;
+        }
+        QByteArray temp = QFile::encodeName(place + QStringLiteral("/.") + name) + ".XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            *code = errno;
+            continue;
+        }
+        if (copyContents(from, fd, size) && ::fsync(fd) == 0) {
+            syncFolder(place);
+            backup->path = temp;
+            backup->fd = fd;
+            return true;
+        }
+        *code = errno;
+        ::close(fd);
+        ::unlink(temp.constData());
+    }
+    return false;
+}
+
+// Writes the file where it is, so that its inode stays, and with it its other names, its owner
+// and its attributes. A synced copy of the old contents comes first and is put back when the
+// write fails part way, so that a failure still loses nothing.
+bool writeInPlace(const QString &target, const QByteArray &bytes, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, systemErrorText(errno));
+    struct stat st {};
+    const int statCode = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (statCode != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(error, systemErrorText(statCode != 0 ? statCode : EBUSY)); // replaced meanwhile
+    }
+    const QFileInfo info(target);
+    Backup backup;
+    int code = 0;
+    if (!makeBackup(fd, st.st_size, info.absolutePath(), info.fileName(), &backup, &code)) {
+        ::close(fd);
+        return fail(error, systemErrorText(code));
+    }
+    bool ok = true;
+    // The room first, so that a full disk is found before the old contents are touched.
+    if (bytes.size() > st.st_size && ::fallocate(fd, 0, 0, off_t(bytes.size())) != 0 && errno != EOPNOTSUPP
+        && errno != ENOSYS) {
+        ok = false;
+        code = errno;
+    }
+    if (ok
+        && (!writeAll(fd, bytes.constData(), bytes.size(), 0) || ::ftruncate(fd, off_t(bytes.size())) != 0
+            || ::fsync(fd) != 0)) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok) {
+        const bool restored =
+            ::ftruncate(fd, st.st_size) == 0 && copyContents(backup.fd, fd, st.st_size) && ::fsync(fd) == 0;
+        ::close(fd);
+        ::close(backup.fd);
+        if (!restored)
+            return fail(error, systemErrorText(code) + u'\n'
+                                   + QStringLiteral("元の内容は %1 に残してあります。").arg(QFile::decodeName(backup.path)));
+        ::unlink(backup.path.constData());
+        return fail(error, systemErrorText(code));
+    }
+    ::close(fd);
+    ::close(backup.fd);
+    ::unlink(backup.path.constData());
     return true;
 }
 
@@ -82,13 +309,15 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
         return fail(error, QStringLiteral("フォルダが見つかりません。"));
 
     // Permissions: those of the file replaced, or what a new file would get.
+    const QByteArray targetName = QFile::encodeName(target);
     struct stat existing {};
+    const bool exists = ::lstat(targetName.constData(), &existing) == 0 && !S_ISLNK(existing.st_mode);
     mode_t mode;
-    if (::lstat(QFile::encodeName(target).constData(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+    if (exists) {
         mode = existing.st_mode & 07777;
         // The rename needs only the folder, so it would replace a read-only file; refuse it as a
         // direct write would. Root may write anything, but not a file nobody may write.
-        if (::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        if (::access(targetName.constData(), W_OK) != 0)
             return fail(error, systemErrorText(errno));
         if ((mode & 0222) == 0)
             return fail(error, systemErrorText(EACCES));
@@ -97,18 +326,39 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // Where the new file cannot take the old one's place whole, the old one is written where it
+    // is. Replacing never writes through a link of any kind.
+    const bool inPlaceAllowed = exists && S_ISREG(existing.st_mode) && links == LinkPolicy::WriteThrough;
+    // Other names of the same file would keep the old text after a rename.
+    if (inPlaceAllowed && existing.st_nlink > 1)
+        return writeInPlace(target, bytes, error);
 
     QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') + targetInfo.fileName()) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(error, systemErrorText(errno));
-    bool ok = writeAll(fd, bytes);
-    int code = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        code = errno;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        // A folder that takes no new file, with a file in it that may be written.
+        if (inPlaceAllowed && (code == EACCES || code == EPERM))
+            return writeInPlace(target, bytes, error);
+        return fail(error, systemErrorText(code));
     }
-    if (ok && ::fchmod(fd, mode) != 0) {
+    bool ok = writeAll(fd, bytes.constData(), bytes.size(), 0);
+    int code = ok ? 0 : errno;
+    // After the data: a write takes the set-user-ID bit and file capabilities off again.
+    if (ok && exists && !copyMetadata(targetName, existing, fd) && inPlaceAllowed) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return writeInPlace(target, bytes, error);
+    }
+    // A new file, or one replaced whatever it was: the mode at least, where the rest could not come along.
+    if (ok && !inPlaceAllowed) {
+        struct stat now {};
+        if (::fstat(fd, &now) != 0 || ((now.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
+            ok = false;
+            code = errno;
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
         ok = false;
         code = errno;
     }
@@ -116,7 +366,7 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
         ok = false;
         code = errno;
     }
-    if (ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (ok && ::rename(temp.constData(), targetName.constData()) != 0) {
         ok = false;
         code = errno;
     }
@@ -124,6 +374,7 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
         ::unlink(temp.constData());
         return fail(error, systemErrorText(code));
     }
+    syncFolder(folder);
     return true;
 }
 

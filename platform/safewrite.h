@@ -11,7 +11,13 @@ enum class LinkPolicy {
 };
 
 // Writes bytes to path so that the old file stays as it was unless the whole write succeeded:
-// a temporary file in the same folder is written and flushed, then renamed over the target.
+// a temporary file in the same folder is written and flushed, given the old file's owner, group,
+// mode and extended attributes (the ACL among them), then renamed over the target.
+// Where that cannot keep the file as it was (it has other hard links, the process may not give
+// the new file the old one's owner or attributes, or the folder takes no new file), the target
+// is written where it is instead, after a complete copy of its old contents is synced to disk
+// (in its folder, else in $XDG_STATE_HOME/tagloom or $XDG_CACHE_HOME/tagloom), which is put back
+// when the write fails. With LinkPolicy::Replace the file is always replaced, never written in place.
 // A target the user may not write (a read-only file) is refused, although the rename could
 // replace it. On failure returns false and, when error is given, a Japanese sentence saying why.
 bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy links = LinkPolicy::WriteThrough,

@@ -443,10 +443,39 @@ void TextBox::onContentsChange(int position, int removed, int added)
         m_assignedRevision = -1;
     }
     // Only the rows changed: the text did not.
-    if (plainRemoved == 0 && plainAdded == 0 && oldPlainLength == m_plainLength)
+    if (m_parting || (plainRemoved == 0 && plainAdded == 0 && oldPlainLength == m_plainLength))
         return;
-    emit plainChange(plainFrom, std::max(plainRemoved, 0), std::max(plainAdded, 0));
-    emit changed();
+    const int at = plainFrom.value(), gone = std::max(plainRemoved, 0), came = std::max(plainAdded, 0);
+    if (m_reportDepth == 0) {
+        emit plainChange(plainFrom, gone, came);
+        emit changed();
+        return;
+    }
+    // Qt may report one edit in several pieces (a line end and then its block's format): they go
+    // out as one change when the edit is done. The span covers them all, in today's positions.
+    if (!m_report.pending) {
+        m_report = {true, at, at + came, came - gone};
+    } else {
+        const int end = m_report.end >= at + gone ? m_report.end + came - gone : std::max(m_report.end, at + came);
+        m_report.from = std::min(m_report.from, at);
+        m_report.end = std::max(end, at + came);
+        m_report.delta += came - gone;
+    }
+}
+
+TextBox::OneReport::OneReport(TextBox *box) : m_box(box)
+{
+    ++m_box->m_reportDepth;
+}
+
+TextBox::OneReport::~OneReport()
+{
+    if (--m_box->m_reportDepth > 0 || !m_box->m_report.pending)
+        return;
+    const Report r = std::exchange(m_box->m_report, Report{});
+    const int added = r.end - r.from;
+    emit m_box->plainChange(PlainPosition(r.from), std::max(added - r.delta, 0), added);
+    emit m_box->changed();
 }
 
 void TextBox::updateBreaks(int position, int removed, int added)
@@ -568,13 +597,13 @@ void TextBox::replacePlain(PlainPosition position, int length, const QString &te
     position = PlainPosition(std::clamp(position.value(), 0, plainEnd));
     length = std::clamp(length, 0, plainEnd - position.value());
     QTextCursor cursor(m_view->document());
+    // What is replaced takes the breaks at its end along: none is left behind after the text.
     cursor.setPosition(fromPlain(position, length > 0).value);
-    cursor.setPosition(fromPlain(position + length).value, QTextCursor::KeepAnchor);
-    {
-        const Edit edit{position, length, text};
-        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
-        insertWithBreaks(cursor, text);
-    }
+    cursor.setPosition(fromPlain(position + length, length > 0).value, QTextCursor::KeepAnchor);
+    const Edit edit{position, length, text};
+    const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+    const OneReport report(this);
+    insertWithBreaks(cursor, text);
     splitLongRows();
 }
 
@@ -668,6 +697,8 @@ void TextBox::splitRowsBetween(DocPosition fromPosition, DocPosition toPosition)
         return;
     const int revision = doc->revision();
     const QTextCharFormat soft = breakFormat();
+    // Rows parted are no change of the text.
+    const QScopedValueRollback<bool> parting(m_parting, true);
     // The caret stays where it was in the text, on whichever side of a new break.
     const PlainPosition caret = toPlain(DocPosition(m_view->textCursor().position()));
     const PlainPosition anchor = toPlain(DocPosition(m_view->textCursor().anchor()));
@@ -750,6 +781,7 @@ QList<int> TextBox::rowStarts() const
 
 void TextBox::viewKeyPress(QKeyEvent *event)
 {
+    const OneReport report(this);
     if (!m_breaks.empty()) {
         const bool lineEnd = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
                              && !(event->modifiers() & ~Qt::KeypadModifier);
@@ -981,6 +1013,7 @@ void TextBox::viewInputMethod(QInputMethodEvent *event)
         const QTextCursor held = releaseSelection();
         if (held.hasSelection())
             m_view->setTextCursor(held);
+        const OneReport report(this);
         const QString admitted = outsideText(event->commitString());
         if (admitted != event->commitString()) {
             QInputMethodEvent filtered(event->preeditString(), event->attributes());
@@ -1164,6 +1197,7 @@ void TextBox::setText(QString &&text)
         cursor.select(QTextCursor::Document);
         const Edit edit{PlainPosition(0), plainLength(), m_assignedText};
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        const OneReport report(this);
         insertWithBreaks(cursor, m_assignedText);
     }
     m_changedFrom = m_changedTo = -1;
@@ -1272,9 +1306,10 @@ void TextBox::replaceSelection(const QString &text)
     const Edit edit{from, toPlain(DocPosition(c.selectionEnd())) - from, toDocumentText(text)};
     {
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        const OneReport report(this);
         insertWithBreaks(c, edit.inserted);
+        splitLongRows();
     }
-    splitLongRows();
     m_view->setTextCursor(c);
     m_view->ensureCursorVisible();
 }

@@ -257,6 +257,27 @@ private:
     int m_changedTo = -1;
     // The block the caret was in when typing last left rows to part.
     int m_typingBlock = -1;
+    // The changes of one edit go out as one report, when the outermost of these ends.
+    class OneReport
+    {
+    public:
+        explicit OneReport(TextBox *box);
+        ~OneReport();
+        OneReport(const OneReport &) = delete;
+        OneReport &operator=(const OneReport &) = delete;
+
+    private:
+        TextBox *m_box;
+    };
+    struct Report {
+        bool pending = false;
+        int from = 0;  // plain positions of the text as it is now
+        int end = 0;
+        int delta = 0; // characters added less removed
+    };
+    int m_reportDepth = 0;
+    Report m_report;
+    bool m_parting = false;
     QList<QPointer<QObject>> m_keyWatchers;
     // A key sent to the text box itself is passed to the view.
     bool m_direct = false;

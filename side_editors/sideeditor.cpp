@@ -2,6 +2,7 @@
 
 #include "documents/document.h"
 #include "documents/filecommands.h"
+#include "documents/recovery.h"
 #include "platform/appdir.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
@@ -71,6 +72,14 @@ SideEditor::SideEditor(const SideEditorDesign &design, QWidget *parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     platform::placeTwips(Text1, design.text1.x(), design.text1.y(), design.text1.width(), design.text1.height());
     m_document->attachEditor(Text1);
+    // Its text is kept for a crash like the document's, and offered back to this editor.
+    const QString folder = documents::RecoveryJournal::writableFolder(
+        documents::RecoveryJournal::candidateFolders(platform::appDir()));
+    if (!folder.isEmpty()) {
+        auto *journal = new documents::RecoveryJournal(*m_document, folder, this);
+        journal->setEditor(design.name, design.caption);
+        journal->start();
+    }
 
     // Only a double click on a word inserts; one on empty space has no item.
     connect(List1, &QListWidget::itemDoubleClicked, this, &SideEditor::insertWord);

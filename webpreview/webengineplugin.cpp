@@ -1,6 +1,7 @@
 #include "webengineplugin.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -74,46 +75,166 @@ private:
     QByteArray m_old;
 };
 
+// What the browser refused, requests and navigations alike; counted on any thread.
+class Refusals
+{
+public:
+    void add(const QUrl &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_count;
+        m_last = url;
+    }
+    int count() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_count;
+    }
+    QUrl last() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_last;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    int m_count = 0;
+    QUrl m_last;
+};
+
+bool isFileUrl(const QUrl &url)
+{
+    return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
+// The folder of the page the preview shows, and what lies below it: the files the page may
+// load, as a web server would hand out its own. Links are followed before the check, so that
+// one inside cannot point out of it. Asked on the browser's IO thread.
+class Site
+{
+public:
+    void showing(const QUrl &page)
+    {
+        const QString folder = isFileUrl(page) ? QFileInfo(QFileInfo(page.toLocalFile()).absolutePath()).canonicalFilePath()
+                                               : QString();
+        QMutexLocker lock(&m_mutex);
+        m_folder = folder;
+    }
+
+    bool holds(const QUrl &url) const
+    {
+        QString folder;
+        {
+            QMutexLocker lock(&m_mutex);
+            folder = m_folder;
+        }
+        if (folder.isEmpty())
+            return false;
+        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (path.isEmpty())
+            return false;
+        return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QString m_folder;
+};
+
 // Keeps the preview offline: a page tried out here must not reach the network, not even
-// through an image or a script's fetch.
+// through an image or a script's fetch. Local files come only as a web server would hand them
+// out: those of the page's own folder, to its elements. A script's own request for a file is
+// refused, so that it cannot read the files of this machine and hand them on.
 class OfflineInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit OfflineInterceptor(std::function<bool(const QUrl &)> allowed) : m_allowed(std::move(allowed)) {}
+    OfflineInterceptor(std::function<bool(const QUrl &)> allowed, const Site *site, Refusals *refusals)
+        : m_allowed(std::move(allowed)), m_site(site), m_refusals(refusals)
+    {
+    }
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
-        if (m_allowed && m_allowed(info.requestUrl()))
+        const QUrl url = info.requestUrl();
+        if (m_allowed && m_allowed(url) && (!isFileUrl(url) || allowedFile(info)))
             return;
         info.block(true);
-        QMutexLocker lock(&m_mutex);
-        ++m_blocked;
-        m_lastBlocked = info.requestUrl();
+        m_refusals->add(url);
     }
 
-    int blocked() const
+private:
+    bool allowedFile(const QWebEngineUrlRequestInfo &info) const
     {
-        QMutexLocker lock(&m_mutex);
-        return m_blocked;
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeXhr:
+        case QWebEngineUrlRequestInfo::ResourceTypePing:
+        case QWebEngineUrlRequestInfo::ResourceTypeCspReport:
+        case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadMainFrame:
+        case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
+            return false;
+        default:
+            return m_site->holds(info.requestUrl());
+        }
     }
-    QUrl lastBlocked() const
+
+    const std::function<bool(const QUrl &)> m_allowed;
+    const Site *m_site;
+    Refusals *m_refusals;
+};
+
+// The page's navigations: the system's handler is never reached from here. A mailto: link the
+// user follows is handed to the preview, which asks first; every other scheme that is not
+// local goes nowhere.
+class PreviewPage : public QWebEnginePage
+{
+public:
+    PreviewPage(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowed,
+                std::function<void(const QUrl &)> mailLink, Refusals *refusals, QObject *parent)
+        : QWebEnginePage(profile, parent), m_allowed(std::move(allowed)), m_mailLink(std::move(mailLink)),
+          m_refusals(refusals)
     {
-        QMutexLocker lock(&m_mutex);
-        return m_lastBlocked;
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        Q_UNUSED(isMainFrame);
+        if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
+            // Only a click or a form the user sent asks; a script's own attempts go nowhere.
+            // The question waits until the browser is out of this call.
+            if (m_mailLink && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)) {
+                QPointer<PreviewPage> self(this);
+                QMetaObject::invokeMethod(
+                    this,
+                    [self, url] {
+                        if (self)
+                            self->m_mailLink(url);
+                    },
+                    Qt::QueuedConnection);
+            } else {
+                m_refusals->add(url);
+            }
+            return false;
+        }
+        if (m_allowed && m_allowed(url))
+            return true;
+        m_refusals->add(url);
+        return false;
     }
 
 private:
     const std::function<bool(const QUrl &)> m_allowed;
-    mutable QMutex m_mutex;
-    int m_blocked = 0;
-    QUrl m_lastBlocked;
+    const std::function<void(const QUrl &)> m_mailLink;
+    Refusals *m_refusals;
 };
 
 class WebEngineBrowser : public editor::PreviewBrowser
 {
 public:
-    WebEngineBrowser(std::function<bool(const QUrl &)> allowed, const QString &defaultEncoding)
-        : m_interceptor(new OfflineInterceptor(std::move(allowed))), m_encoding(defaultEncoding)
+    WebEngineBrowser(std::function<bool(const QUrl &)> allowed, const QString &defaultEncoding,
+                     std::function<void(const QUrl &)> mailLink)
+        : m_allowed(allowed), m_mailLink(std::move(mailLink)),
+          m_interceptor(new OfflineInterceptor(std::move(allowed), &m_site, &m_refusals)), m_encoding(defaultEncoding)
     {
         // No storage name: off the record, so neither cache nor cookies reach the disk.
         {
@@ -144,11 +265,17 @@ public:
             return m_view;
         auto *view = new QWebEngineView(host);
         view->setObjectName(QStringLiteral("WebBrowser1View"));
-        auto *page = new QWebEnginePage(m_profile, view);
+        auto *page = new PreviewPage(m_profile, m_allowed, m_mailLink, &m_refusals, view);
         QWebEngineSettings *settings = page->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        // Without it a page from a file loads not even its own pictures; what it may load
+        // instead is up to the interceptor.
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // ftp:, ssh: and the like would go to the system's handler, which reaches the network.
+        // A script's own attempts are refused here; a click still comes to the page's
+        // acceptNavigationRequest, which refuses it too but hands mailto: links on.
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowUnknownUrlSchemesFromUserInteraction);
         // Most documents carry no charset of their own; they are in the program's code page.
         // Chromium still guesses first for a local file and falls back to this only when it cannot.
         settings->setDefaultTextEncoding(m_encoding);
@@ -161,14 +288,19 @@ public:
 
     void load(const QUrl &url) override
     {
+        m_site.showing(url);
         if (m_view)
             m_view->load(url);
     }
 
-    int blockedRequestCount() const override { return m_interceptor->blocked(); }
-    QUrl lastBlockedUrl() const override { return m_interceptor->lastBlocked(); }
+    int blockedRequestCount() const override { return m_refusals.count(); }
+    QUrl lastBlockedUrl() const override { return m_refusals.last(); }
 
 private:
+    Refusals m_refusals;
+    Site m_site;
+    const std::function<bool(const QUrl &)> m_allowed;
+    const std::function<void(const QUrl &)> m_mailLink;
     OfflineInterceptor *m_interceptor;
     QWebEngineProfile *m_profile = nullptr;
     QPointer<QWebEngineView> m_view;
@@ -178,9 +310,10 @@ private:
 } // namespace
 
 std::unique_ptr<editor::PreviewBrowser> WebEnginePlugin::createBrowser(std::function<bool(const QUrl &)> allowed,
-                                                                       const QString &defaultEncoding)
+                                                                       const QString &defaultEncoding,
+                                                                       std::function<void(const QUrl &)> mailLink)
 {
-    return std::make_unique<WebEngineBrowser>(std::move(allowed), defaultEncoding);
+    return std::make_unique<WebEngineBrowser>(std::move(allowed), defaultEncoding, std::move(mailLink));
 }
 
 } // namespace webpreview

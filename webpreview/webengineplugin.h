@@ -15,7 +15,8 @@ public:
     using QObject::QObject;
 
     std::unique_ptr<editor::PreviewBrowser> createBrowser(std::function<bool(const QUrl &)> allowed,
-                                                          const QString &defaultEncoding) override;
+                                                          const QString &defaultEncoding,
+                                                          std::function<void(const QUrl &)> mailLink) override;
 };
 
 } // namespace webpreview

@@ -1,6 +1,7 @@
 #include "app/options.h"
 #include "editor/browse.h"
 #include "fixture.h"
+#include "privatexserver.h"
 #include "markup/htmlbar.h"
 #include "markup/tool.h"
 #include "platform/codec.h"
@@ -16,9 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <optional>
 
 using testsupport::AppFixture;
 
@@ -33,6 +38,95 @@ const QString kFullLayout = QStringLiteral(
 QRect pixels(const QMdiSubWindow *w)
 {
     return w->geometry();
+}
+
+// The program itself on an X server of its own, driven as a user drives it, with xdotool.
+class RealProgram
+{
+public:
+    explicit RealProgram(const AppFixture &f)
+    {
+        m_x.emplace();
+        if (m_x->display().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_x->display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("TAGLOOM_APPDIR"), f.dir());
+        // Journals never reach the home folder of whoever runs the tests.
+        env.insert(QStringLiteral("XDG_STATE_HOME"), f.path("state"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), f.path("cache"));
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_program.start(QStringLiteral(TAGLOOM_BINARY_DIR "/tagloom"), {});
+        m_usable = m_program.waitForStarted();
+    }
+    ~RealProgram()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
+        }
+    }
+    bool usable() const { return m_usable; }
+    QProcess &process() { return m_program; }
+
+    QString xdotool(const QStringList &args) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_x->display());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), args);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    }
+    // The program's visible top-level windows: the frame, then any question it asks.
+    QStringList windows() const
+    {
+        const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(m_program.processId())});
+        return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
+    }
+    // Clicks into the document window's editor and types, through the X server.
+    void typeIntoTheEditor(const QString &text) const
+    {
+        const QString frame = windows().value(0);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), frame, QStringLiteral("450"),
+                 QStringLiteral("400"), QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), text});
+        // The File menu opens only after every key before it has reached the editor.
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+        QTRY_COMPARE_WITH_TIMEOUT(windows().size(), 2, 10000);
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_COMPARE_WITH_TIMEOUT(windows().size(), 1, 10000);
+    }
+    void signal(int number) { ::kill(pid_t(m_program.processId()), number); }
+    // The display goes away under the program, as when an X session ends.
+    void loseTheDisplay() { m_x.reset(); }
+
+private:
+    std::optional<testsupport::PrivateXServer> m_x;
+    QProcess m_program;
+    bool m_usable = false;
+};
+
+QStringList journalTexts(const QString &dir)
+{
+    QStringList texts;
+    for (const QString &name : QDir(dir).entryList({QStringLiteral("Recovery-*.dat")}, QDir::Files)) {
+        QFile file(QDir(dir).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            texts << QString::fromUtf8(file.readAll());
+    }
+    return texts;
+}
+
+// A leftover journal of the side editor named, as a run that crashed leaves it.
+QByteArray sideEditorJournal(const QString &editor, const QString &text)
+{
+    return "TagloomRecovery 1\n{\"path\":\"\",\"time\":\"2026-01-02T03:04:05.000\",\"editor\":\"" + editor.toUtf8()
+           + "\",\"title\":\"\"}\n" + text.toUtf8();
 }
 
 } // namespace
@@ -361,6 +455,90 @@ private slots:
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "BrowseLeft"), QStringLiteral("450"));
         QCOMPARE(f.iniValue("Form_Section", "BrowseTop"), QStringLiteral("900"));
+    }
+
+    // A logout sends SIGTERM and, while the save question is open, another signal. The program
+    // ends then, but what was typed is in the journal and comes back at the next start.
+    void aSecondSignalWhileTheCloseAsksKeepsTheText_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<QString>("editor"); // the changed editor: the document's, or a side editor
+        QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(SIGTERM) << QString();
+        QTest::newRow("SIGTERM then SIGHUP") << int(SIGTERM) << int(SIGHUP) << QString();
+        QTest::newRow("SIGINT twice") << int(SIGINT) << int(SIGINT) << QString();
+        QTest::newRow("SIGTERM twice, the JavaScript editor changed") << int(SIGTERM) << int(SIGTERM) << "JSEditer";
+    }
+    void aSecondSignalWhileTheCloseAsksKeepsTheText()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QString, editor);
+        AppFixture f;
+        f.copyWordLists();
+        const QString typed = QStringLiteral("typed just now");
+        if (!editor.isEmpty())
+            f.writeFile(QStringLiteral("Recovery-1-1%1.dat").arg(editor), sideEditorJournal(editor, typed));
+        RealProgram program(f);
+        if (!program.usable())
+            QSKIP("needs Xvfb and xdotool");
+        QTRY_COMPARE_WITH_TIMEOUT(program.windows().size(), 1, 20000);
+        if (editor.isEmpty()) {
+            program.typeIntoTheEditor(typed);
+        } else {
+            // The restore question of the leftover, before the frame shows: Yes is its default.
+            program.xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), program.windows().last(),
+                             QStringLiteral("20"), QStringLiteral("20")});
+            program.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+            const QString leftover = f.path(QStringLiteral("Recovery-1-1%1.dat").arg(editor));
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(leftover) && journalTexts(f.dir()).size() == 1, 10000);
+            QVERIFY(journalTexts(f.dir()).constFirst().contains(QStringLiteral("\"editor\":\"%1\"").arg(editor)));
+            QTRY_COMPARE_WITH_TIMEOUT(program.windows().size(), 1, 10000);
+        }
+        // Within the journal's quiet time: only the signal can have written it.
+        program.signal(first);
+        QTRY_COMPARE_WITH_TIMEOUT(program.windows().size(), 2, 10000); // the save question
+        QCOMPARE(journalTexts(f.dir()).size(), 1);
+        QVERIFY(journalTexts(f.dir()).constFirst().endsWith(typed));
+        program.signal(second);
+        QVERIFY(program.process().waitForFinished(20000));
+        // Not the clean end of a close that was answered.
+        QVERIFY(program.process().exitStatus() != QProcess::NormalExit || program.process().exitCode() != 0);
+        QCOMPARE(journalTexts(f.dir()).size(), 1);
+        QVERIFY(journalTexts(f.dir()).constFirst().endsWith(typed));
+
+        // The next start offers it back.
+        AppFixture next;
+        next.copyWordLists();
+        for (const QString &name : QDir(f.dir()).entryList({QStringLiteral("Recovery-*")}, QDir::Files))
+            QVERIFY(QFile::copy(f.path(name), next.path(name)));
+        next.messageAnswers = {platform::MsgResult::Yes};
+        Main *m = next.start();
+        QCOMPARE(next.messageTexts().size(), 1);
+        if (editor.isEmpty())
+            QCOMPARE(next.editorText(), typed);
+        else
+            QCOMPARE(next.find<platform::TextBox>(editor, QStringLiteral("Text1"))->text(), typed);
+        Q_UNUSED(m);
+    }
+
+    // Qt ends the program with exit() when its X connection breaks: no close runs, and the
+    // text typed within the journal's quiet time is written on the way out.
+    void losingTheDisplayKeepsTheLatestText()
+    {
+        AppFixture f;
+        f.copyWordLists();
+        RealProgram program(f);
+        if (!program.usable())
+            QSKIP("needs Xvfb and xdotool");
+        QTRY_COMPARE_WITH_TIMEOUT(program.windows().size(), 1, 20000);
+        const QString typed = QStringLiteral("the display went away");
+        program.typeIntoTheEditor(typed);
+        QVERIFY(journalTexts(f.dir()).isEmpty());
+        program.loseTheDisplay();
+        QVERIFY(program.process().waitForFinished(20000));
+        QCOMPARE(journalTexts(f.dir()).size(), 1);
+        QVERIFY(journalTexts(f.dir()).constFirst().endsWith(typed));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -140,6 +141,29 @@ private slots:
         // The next save goes where the text came from.
         f.pressKey(Qt::Key_F6);
         QCOMPARE(f.readFile("a.html"), QByteArray("x<P>a</P>\r\n"));
+    }
+
+    // A Save As that fails gives the old file back with what was known of it: a change made
+    // elsewhere before is still asked about at the next overwrite save.
+    void aFailedSaveAsStillKnowsTheFileChangedElsewhere()
+    {
+        AppFixture f;
+        f.writeFile("a.html", kA);
+        Main *m = f.start(f.path("a.html"));
+        f.typeText(QStringLiteral("x"));
+        f.writeFile("a.html", "<P>written elsewhere</P>");
+        QDir(f.dir()).mkdir(QStringLiteral("taken.html"));
+        f.fileAnswers = {f.path("taken.html")};
+        f.trigger("Save");
+        QCOMPARE(f.messages.size(), 1); // the failed save
+        QCOMPARE(m->document().path(), f.path("a.html"));
+        f.messages.clear();
+        f.messageAnswers = {MsgResult::Cancel};
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(f.path("a.html")));
+        QCOMPARE(f.readFile("a.html"), QByteArray("<P>written elsewhere</P>"));
+        QCOMPARE(f.editorText(), QStringLiteral("x<P>a</P>\r\n"));
     }
 
     void anUnreadableFileIsNotOverwrittenByTheNextSave()

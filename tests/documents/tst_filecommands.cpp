@@ -1,13 +1,17 @@
 #include "documents/filecommands.h"
+#include "documents/recovery.h"
 #include "documents/recently.h"
 #include "documents/tl.h"
 #include "editor/browse.h"
+#include "files.h"
 #include "fixture.h"
 #include "platform/codec.h"
+#include "platform/readfile.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -16,9 +20,13 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using platform::MsgResult;
 using testsupport::AppFixture;
@@ -45,6 +53,62 @@ void script(AppFixture &f, Answer answer, const QString &savePath)
     case Answer::No: f.messageAnswers = {MsgResult::No}; break;
     case Answer::Cancel: f.messageAnswers = {MsgResult::Cancel}; break;
     }
+}
+
+const QByteArray kOurs = "<P>one</P>";
+const QByteArray kTheirsSameSize = "<P>two</P>";
+const QByteArray kTheirsLonger = "<P>the other program's</P>";
+
+bool setModified(const QString &path, const struct timespec &when)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, when};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Another program changes the file, as editors and tools do; gives the bytes it wrote.
+QByteArray changeElsewhere(const QString &path, const QString &how)
+{
+    struct stat before;
+    if (::stat(QFile::encodeName(path).constData(), &before) != 0)
+        return QByteArray();
+    if (how == QLatin1String("longer")) {
+        testsupport::writeBytes(path, kTheirsLonger);
+        return kTheirsLonger;
+    }
+    if (how == QLatin1String("same size, later time")) {
+        testsupport::writeBytes(path, kTheirsSameSize);
+        setModified(path, {before.st_mtim.tv_sec + 10, before.st_mtim.tv_nsec});
+        return kTheirsSameSize;
+    }
+    // Same size and time, written beside it and renamed over it: only the inode tells.
+    const QString temporary = path + QStringLiteral(".new");
+    testsupport::writeBytes(temporary, kTheirsSameSize);
+    setModified(temporary, before.st_mtim);
+    std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    return kTheirsSameSize;
+}
+
+// What a run that crashed left: the unsaved text of the document at path.
+void leaveRecoveryCopy(const QString &dir, const QString &path, const QString &text)
+{
+    platform::TextBox editor;
+    documents::Document document;
+    document.attachEditor(&editor);
+    document.setPath(path);
+    documents::RecoveryJournal journal(document, dir);
+    QVERIFY(journal.start());
+    editor.setText(text);
+    editor.setModified(true);
+    journal.writeNow();
+}
+
+// The user comes back to the program from another window.
+void activate(Main *m)
+{
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    QApplication::setActiveWindow(m);
 }
 
 } // namespace
@@ -164,6 +228,67 @@ private slots:
         }
     }
 
+    // A file larger than the memory can hold is refused before it is read, with its size; the
+    // document, its path and the history stay as they were. Sparse files, so no disk is used.
+    void aTooLargeFileIsRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<qint64>("size"); // 0: one byte over the limit
+        QTest::addColumn<QString>("shown");
+        const qint64 gb = qint64(1) << 30;
+        QTest::newRow("Open, 2 GB") << "Open" << 2 * gb << QStringLiteral("2.0 GB、2,147,483,648 バイト");
+        QTest::newRow("Open, 600 MB") << "Open" << (qint64(600) << 20) << QStringLiteral("600 MB、629,145,600 バイト");
+        QTest::newRow("Open, one byte over the limit") << "Open" << qint64(0) << QString();
+        QTest::newRow("dropped, 5.5 GB") << "drop" << (11 * gb / 2) << QStringLiteral("5.5 GB、5,905,580,032 バイト");
+        QTest::newRow("recent files, 2 GB") << "recent" << 2 * gb << QStringLiteral("2.0 GB、2,147,483,648 バイト");
+        QTest::newRow("command line, 2 GB") << "command line" << 2 * gb << QStringLiteral("2.0 GB、2,147,483,648 バイト");
+    }
+    void aTooLargeFileIsRefusedUnread()
+    {
+        QFETCH(QString, how);
+        QFETCH(qint64, size);
+        QFETCH(QString, shown);
+        if (size == 0)
+            size = platform::maxReadSize() + 1;
+        AppFixture f;
+        const QString big = f.path("big.html");
+        {
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size));
+        }
+        f.writeFile("small.html", "<P>small</P>");
+        Main *m = f.start(how == QLatin1String("command line") ? big : f.path("small.html"));
+        if (how != QLatin1String("command line")) {
+            QCOMPARE(f.editorText(), QStringLiteral("<P>small</P>"));
+            f.messages.clear();
+            if (how == QLatin1String("Open")) {
+                f.fileAnswers = {big};
+                f.trigger("Open");
+            } else if (how == QLatin1String("drop")) {
+                f.dropFiles({big});
+            } else {
+                documents::openHistoryEntry(m->document(), m, big);
+            }
+            QCOMPARE(f.editorText(), QStringLiteral("<P>small</P>"));
+            QCOMPARE(m->document().path(), f.path("small.html"));
+            QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        } else {
+            QVERIFY(m->document().isUntitled());
+        }
+        QCOMPARE(f.messages.size(), 1);
+        const QString text = f.messages.constFirst().request.text;
+        QVERIFY2(text.startsWith(QStringLiteral("読み込み失敗\n%1\nファイルが大きすぎるため開けません（").arg(big)),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("）。開けるのは %1 までです。").arg(platform::sizeText(platform::maxReadSize()))),
+                 qPrintable(text));
+        if (!shown.isEmpty())
+            QVERIFY2(text.contains(u'（' + shown + u'）'), qPrintable(text));
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+        QVERIFY(!f.readFile("History.dat").contains("big.html"));
+        QCOMPARE(QFileInfo(big).size(), size);
+    }
+
     void saveAsAndOverwriteSave()
     {
         AppFixture f;
@@ -191,6 +316,130 @@ private slots:
         QCOMPARE(m->windowTitle(), f.path("doc.html") + QStringLiteral(" -Tagloom"));
         QCOMPARE(f.fileRequests.size(), 2);
         QVERIFY(f.messages.isEmpty());
+    }
+
+    // Another program rewrote the open file: the window's activation and the overwrite save
+    // notice it; nothing is written over it unless the user says so.
+    void aFileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("disk");   // whose text the file holds afterwards
+        QTest::addColumn<QString>("editor"); // whose text the editor holds afterwards
+        QTest::addColumn<int>("questions");
+        const int yes = int(MsgResult::Yes), no = int(MsgResult::No), cancel = int(MsgResult::Cancel);
+        const QStringList activated{"activate"}, f6{"F6"};
+        QTest::newRow("nothing changed: nothing asked") << "none" << true << QStringList{"activate", "F6"} << QList<int>() << "ours" << "ours" << 0;
+        QTest::newRow("unchanged document, activated: reloaded without a word") << "longer" << false << activated << QList<int>() << "theirs" << "theirs" << 0;
+        QTest::newRow("changed document, activated, reload") << "longer" << true << activated << QList<int>{yes} << "theirs" << "theirs" << 1;
+        QTest::newRow("changed document, activated, kept; asked once") << "longer" << true << QStringList{"activate", "activate"} << QList<int>{no} << "theirs" << "ours" << 1;
+        QTest::newRow("kept on activation, F6 asks again and overwrites") << "longer" << true << QStringList{"activate", "F6"} << QList<int>{no, yes} << "ours" << "ours" << 2;
+        QTest::newRow("F6, overwrite") << "longer" << true << f6 << QList<int>{yes} << "ours" << "ours" << 1;
+        QTest::newRow("F6, reload instead") << "longer" << true << f6 << QList<int>{no} << "theirs" << "theirs" << 1;
+        QTest::newRow("F6, cancel") << "longer" << true << f6 << QList<int>{cancel} << "theirs" << "ours" << 1;
+        QTest::newRow("F6 on an unchanged document, cancel") << "longer" << false << f6 << QList<int>{cancel} << "theirs" << "ours" << 1;
+        QTest::newRow("same size, later time") << "same size, later time" << true << f6 << QList<int>{cancel} << "theirs" << "ours" << 1;
+        QTest::newRow("same size and time, another inode") << "renamed over" << true << f6 << QList<int>{cancel} << "theirs" << "ours" << 1;
+        QTest::newRow("same size and time, another inode, activated") << "renamed over" << false << activated << QList<int>() << "theirs" << "theirs" << 0;
+    }
+    void aFileChangedElsewhere()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, typed);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, disk);
+        QFETCH(QString, editor);
+        QFETCH(int, questions);
+        AppFixture f;
+        Main *m = f.start();
+        const QString path = f.path("doc.htm");
+        f.writeFile("doc.htm", kOurs);
+        f.fileAnswers = {path};
+        f.trigger("Open");
+        f.editor()->setSelStart(3);
+        if (typed)
+            f.typeText(QStringLiteral("x"));
+        const QByteArray ours = typed ? QByteArray("<P>xone</P>") : kOurs;
+        const int caret = f.editor()->selStart();
+        const QByteArray theirs = how == QLatin1String("none") ? ours : changeElsewhere(path, how);
+        QVERIFY(!theirs.isEmpty());
+        for (int answer : answers)
+            f.messageAnswers.push_back(MsgResult(answer));
+        f.defaultAnswer = MsgResult::Cancel;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("activate"))
+                activate(m);
+            else
+                f.pressKey(Qt::Key_F6);
+        }
+        QCOMPARE(f.messages.size(), questions);
+        for (const testsupport::ShownMessage &shown : f.messages)
+            QVERIFY2(shown.request.text.contains(path), qPrintable(shown.request.text));
+        QCOMPARE(f.readFile("doc.htm"), disk == QLatin1String("ours") ? ours : theirs);
+        QCOMPARE(f.editorText(), QString::fromLatin1(editor == QLatin1String("ours") ? ours : theirs));
+        QCOMPARE(m->document().path(), path);
+        QCOMPARE(TL::CheckFlag(f.editor()), typed && editor == QLatin1String("ours") && disk == QLatin1String("theirs") ? 1 : 0);
+        // A reload keeps the caret where it was.
+        if (editor == QLatin1String("theirs"))
+            QCOMPARE(f.editor()->selStart(), caret);
+        // What is on disk now is the document's again: nothing more is asked.
+        f.messages.clear();
+        activate(m);
+        if (disk == editor)
+            f.pressKey(Qt::Key_F6);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // A file deleted elsewhere: the save says so and writes it anew.
+    void aFileDeletedElsewhereIsWrittenAnew()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        const QString path = f.path("doc.htm");
+        f.writeFile("doc.htm", kOurs);
+        f.fileAnswers = {path};
+        f.trigger("Open");
+        f.typeText(QStringLiteral("x"));
+        QVERIFY(QFile::remove(path));
+        activate(m);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(path));
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Information);
+        QCOMPARE(f.readFile("doc.htm"), "x" + kOurs);
+        QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        f.messages.clear();
+        f.pressKey(Qt::Key_F6);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // A restored recovery copy belongs to the file as it stood then: a later change elsewhere is asked about.
+    void aRestoredCopyDoesNotWriteOverAChangeElsewhere()
+    {
+        AppFixture f;
+        const QString path = f.path("doc.htm");
+        f.writeFile("doc.htm", kOurs);
+        leaveRecoveryCopy(f.dir(), path, QStringLiteral("<P>restored</P>"));
+        f.messageAnswers = {MsgResult::Yes};
+        Main *m = f.start();
+        QCOMPARE(f.editorText(), QStringLiteral("<P>restored</P>"));
+        const QByteArray theirs = changeElsewhere(path, QStringLiteral("longer"));
+        f.messages.clear();
+        f.messageAnswers = {MsgResult::Cancel};
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(path));
+        QCOMPARE(f.readFile("doc.htm"), theirs);
+        QCOMPARE(TL::CheckFlag(f.editor()), 1);
+        f.messageAnswers = {MsgResult::Yes};
+        f.pressKey(Qt::Key_F6);
+        QCOMPARE(f.readFile("doc.htm"), QByteArray("<P>restored</P>"));
+        QCOMPARE(m->document().path(), path);
     }
 
     // Minified HTML: a line of 300 KB, which the editor shows in rows, is read and saved whole.
@@ -296,19 +545,36 @@ private slots:
         f.trigger("Save");
         QCOMPARE(f.readFile("locked/doc.html"), QByteArray("first"));
         f.setEditor(QStringLiteral("new contents"));
+        // The copy of the old text goes to the state folder when the file's own takes none.
+        QTemporaryDir state;
+        const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        const auto restoreState = qScopeGuard([&] {
+            if (oldState.isNull())
+                qunsetenv("XDG_STATE_HOME");
+            else
+                qputenv("XDG_STATE_HOME", oldState);
+        });
         testsupport::ReadOnlyFolder readOnly(f.path("locked"));
         if (!readOnly.isActive())
             QSKIP("this file system cannot make a folder read-only for this user");
+        // The file itself may be written: it is, where it is.
         f.trigger("SaveAttachment");
-        QCOMPARE(f.readFile("locked/doc.html"), QByteArray("first"));
-        QCOMPARE(f.messages.size(), 1);
-        QVERIFY(f.messages.constFirst().request.text.contains(f.path("locked/doc.html")));
-        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
-        QCOMPARE(TL::CheckFlag(f.editor()), 1);
-        // Save As into the same place: the old path and caption stay, nothing discarded.
+        QCOMPARE(f.readFile("locked/doc.html"), QByteArray("new contents"));
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(TL::CheckFlag(f.editor()), 0);
+        QCOMPARE(QDir(f.path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.html"});
+        f.setEditor(QStringLiteral("newer contents"));
+        // Save As into the same place makes a new file, which the folder refuses: the old path
+        // and caption stay, nothing discarded.
         const QString caption = m->windowTitle();
         f.fileAnswers = {f.path("locked/other.html")};
         f.trigger("Save");
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(f.path("locked/other.html")));
+        QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(f.readFile("locked/doc.html"), QByteArray("new contents"));
+        QVERIFY(!QFile::exists(f.path("locked/other.html")));
         QCOMPARE(m->windowTitle(), caption);
         QCOMPARE(m->document().path(), f.path("locked/doc.html"));
         QCOMPARE(TL::CheckFlag(f.editor()), 1);
@@ -316,7 +582,7 @@ private slots:
         f.messageAnswers = {MsgResult::Yes};
         f.fileAnswers = {f.path("locked/third.html")};
         f.trigger("New_Create");
-        QCOMPARE(f.editorText(), QStringLiteral("new contents"));
+        QCOMPARE(f.editorText(), QStringLiteral("newer contents"));
     }
 
     void unusablePathIsReported()
@@ -542,6 +808,21 @@ private slots:
         QCOMPARE(f.readFile("History.dat").count('\n'), 4);
         f.click("Recently", "Command2");
         QTRY_VERIFY(!m->recently());
+    }
+
+    // A path CP932 cannot hold opens, but is not recorded as a path that would not open again.
+    void aPathTheCodePageCannotHoldIsNotRecorded()
+    {
+        AppFixture f;
+        f.start();
+        f.writeFile("History.dat", "C:\\a.html,2026/01/01 1:00:00\r\n");
+        const QString path = f.path(QString::fromUtf8("\U0001F600한/doc.htm"));
+        testsupport::writeBytes(path, "<P>x</P>");
+        f.fileAnswers = {path};
+        f.trigger("Open");
+        QCOMPARE(f.editorText(), QStringLiteral("<P>x</P>"));
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.readFile("History.dat"), QByteArray("C:\\a.html,2026/01/01 1:00:00\r\n"));
     }
 
     void recentFilesWithABrokenLastLine()

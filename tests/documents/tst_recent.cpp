@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -159,6 +160,12 @@ private slots:
         QTest::newRow("empty") << QString();
         QTest::newRow("LF") << QStringLiteral("/a\nb.html");
         QTest::newRow("CR") << QStringLiteral("/a\rb.html");
+        // CP932 cannot hold these: written as "?" they would read back as another path.
+        QTest::newRow("emoji folder") << QString::fromUtf8("/home/u/\U0001F600/doc.htm");
+        QTest::newRow("Hangul") << QString::fromUtf8("/home/u/한국/doc.htm");
+        QTest::newRow("wave dash that reads back as the full-width tilde") << QString::fromUtf8("/a\u301Cb.htm");
+        QTest::newRow("a character the text uses for file bytes") << QString::fromUtf8("/a\U0010FF41.htm");
+        QTest::newRow("lone surrogate") << QString(QStringLiteral("/a") + QChar(0xD800) + QStringLiteral(".htm"));
     }
     void pathsOneLineCannotHoldAreSkipped()
     {
@@ -169,6 +176,24 @@ private slots:
         QCOMPARE(contents(history()), old);
         QVERIFY(RecentFiles::RecordRecentFile(nullptr, history(), path));
         QVERIFY(messages.isEmpty());
+    }
+
+    // The same paths in a code page that holds them are recorded and read back whole.
+    void pathsTheCodePageHoldsAreRecorded()
+    {
+        qputenv("TAGLOOM_CODEPAGE", "UTF-8");
+        platform::reloadAnsiCodec();
+        const auto restore = qScopeGuard([] {
+            qunsetenv("TAGLOOM_CODEPAGE");
+            platform::reloadAnsiCodec();
+        });
+        const QStringList paths = {QString::fromUtf8("/home/u/\U0001F600/doc.htm"), QString::fromUtf8("/home/u/한국/doc.htm")};
+        QCOMPARE(RecentFiles::recordRecentFile(history(), paths[0], at(2, 3, 4, 5)), RecordResult::Created);
+        QCOMPARE(RecentFiles::recordRecentFile(history(), paths[1], at(2, 3, 4, 5)), RecordResult::Written);
+        QCOMPARE(contents(history()), (paths[1] + ",2026/01/02 3:04:05\r\n" + paths[0] + ",2026/01/02 3:04:05\r\n").toUtf8());
+        const RecentFiles::HistoryRead read = RecentFiles::readHistory(history());
+        QVERIFY(read.ok);
+        QCOMPARE(flatten(read.rows), QStringList({paths[1], "2026/01/02 3:04:05", paths[0], "2026/01/02 3:04:05"}));
     }
 
     void failuresLeaveTheHistoryAlone_data()

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
+#include "side_editors/sideeditor.h"
 #include "testmain.h"
 #include "textboxprobe.h"
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -63,6 +65,42 @@ void typeAny(QWidget *target, const QString &text)
         QCoreApplication::sendEvent(target, &release);
         i += n - 1;
     }
+}
+
+// Sets environment variables for one test and puts the old values back after it.
+class Environment
+{
+public:
+    ~Environment()
+    {
+        for (auto it = m_old.cbegin(); it != m_old.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
+        }
+    }
+    void set(const char *name, const QString &value)
+    {
+        if (!m_old.contains(name))
+            m_old.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+
+private:
+    QHash<QByteArray, QByteArray> m_old;
+};
+
+// Texts of the recovery files in a folder (empty when there is none).
+QStringList journalTexts(const QString &dir)
+{
+    QStringList texts;
+    for (const QString &name : recoveryFiles(dir))
+        texts << QString::fromUtf8(readAll(QDir(dir).filePath(name)));
+    return texts;
 }
 
 } // namespace
@@ -179,13 +217,24 @@ private slots:
         QVERIFY(QFile::exists(journal.filePath()));
     }
 
+    // The document's text and the side editors' come back, each to its own editor.
+    void textComesBackAfterTheProgramIsKilled_data()
+    {
+        QTest::addColumn<QString>("editor"); // empty: the document window
+        QTest::newRow("document") << QString();
+        QTest::newRow("JavaScript editor") << "JSEditer";
+        QTest::newRow("CSS editor") << "CSSEditer";
+    }
     void textComesBackAfterTheProgramIsKilled()
     {
+        QFETCH(QString, editor);
         AppFixture f;
+        f.copyWordLists(); // the side editors read theirs when they open
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAGLOOM_TEST_CLASS"), QStringLiteral("RecoveryCrashChild"));
         env.insert(QStringLiteral("TAGLOOM_RECOVERY_CHILD_DIR"), f.dir());
+        env.insert(QStringLiteral("TAGLOOM_RECOVERY_CHILD_EDITOR"), editor);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -203,8 +252,27 @@ private slots:
         child.kill(); // SIGKILL: nothing of the clean close runs
         QVERIFY(child.waitForFinished());
         f.messageAnswers = {MsgResult::Yes};
-        f.start();
-        QCOMPARE(f.editorText(), QString::fromUtf8(typed));
+        Main *m = f.start();
+        QCOMPARE(f.messages.size(), 1);
+        if (editor.isEmpty()) {
+            QCOMPARE(f.editorText(), QString::fromUtf8(typed));
+            return;
+        }
+        // The question names the editor; the text goes back to it, unsaved, and not to the document.
+        auto *side = m->windows().form<side_editors::SideEditor>(editor);
+        QVERIFY(side);
+        QVERIFY(f.messages.constFirst().request.text.contains(side->windowTitle()));
+        QVERIFY(side->isVisible());
+        QCOMPARE(side->Text1->text(), QString::fromUtf8(typed));
+        QCOMPARE(f.editorText(), QString());
+        QVERIFY(!m->document().isModified());
+        // This run keeps it now; closing the editor asks, as for any unsaved text.
+        QTRY_COMPARE(journalTexts(f.dir()).size(), 1);
+        QVERIFY(journalTexts(f.dir()).constFirst().endsWith(QString::fromUtf8(typed)));
+        f.messageAnswers = {MsgResult::No};
+        QVERIFY(m->windows().window(editor)->close());
+        QCOMPARE(f.messages.size(), 2);
+        QTRY_VERIFY(journalTexts(f.dir()).isEmpty());
     }
 
     // The copy keeps the text unit for unit: the markers of bytes the code page could not read,
@@ -260,6 +328,110 @@ private slots:
         QCOMPARE(found.constFirst().text, text);
         QCOMPARE(found.constFirst().documentPath, QStringLiteral("/web/a.html"));
     }
+
+    // A folder that cannot be written (here: its path runs through a file, which stops root
+    // too) passes the journal on to the next; none at all is said once, and nothing pretends.
+    void theJournalGoesWhereItCanBeWritten_data()
+    {
+        QTest::addColumn<QStringList>("blocked"); // of "app", "state", "cache"
+        QTest::addColumn<QString>("expected");    // where the journal goes; empty: nowhere
+        QTest::newRow("application folder") << QStringList{} << "app";
+        QTest::newRow("application folder not writable: the state folder") << QStringList{"app"} << "state";
+        QTest::newRow("state folder not writable either: the cache folder") << QStringList{"app", "state"} << "cache";
+        QTest::newRow("no folder writable: recovery is off, and said so") << QStringList{"app", "state", "cache"} << "";
+    }
+    void theJournalGoesWhereItCanBeWritten()
+    {
+        QFETCH(QStringList, blocked);
+        QFETCH(QString, expected);
+        AppFixture f;
+        f.writeFile("blocker", "a file, not a folder");
+        QHash<QString, QString> roots; // what each variable names
+        QHash<QString, QString> journalDirs;
+        for (const QString &kind : {QStringLiteral("app"), QStringLiteral("state"), QStringLiteral("cache")}) {
+            const QString base = blocked.contains(kind) ? f.path("blocker/" + kind) : f.path("home-" + kind);
+            roots.insert(kind, base);
+            journalDirs.insert(kind, kind == QLatin1String("app") ? base : base + QStringLiteral("/tagloom"));
+        }
+        if (!blocked.contains(QStringLiteral("app")))
+            QVERIFY(QDir().mkpath(roots.value("app")));
+        Environment env;
+        env.set("TAGLOOM_APPDIR", roots.value("app"));
+        env.set("XDG_STATE_HOME", roots.value("state"));
+        env.set("XDG_CACHE_HOME", roots.value("cache"));
+        QCOMPARE(documents::RecoveryJournal::candidateFolders(roots.value("app")),
+                 (QStringList{journalDirs.value("app"), journalDirs.value("state"), journalDirs.value("cache")}));
+
+        Main *m = f.start();
+        if (expected.isEmpty()) {
+            QVERIFY(!m->recovery());
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY(f.messages.constFirst().request.text.contains(QStringLiteral("復元は無効")));
+            QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
+            f.typeText(QStringLiteral("x"));
+            f.messageAnswers = {MsgResult::No};
+            QVERIFY(f.closeMain());
+            QCOMPARE(f.messages.size(), 1 + 1); // the save question only, not the warning again
+            return;
+        }
+        QVERIFY(f.messages.isEmpty());
+        QVERIFY(m->recovery());
+        typeAny(f.editor(), QStringLiteral("行き場のある文"));
+        m->recovery()->writeNow();
+        QCOMPARE(QFileInfo(m->recovery()->filePath()).absolutePath(), journalDirs.value(expected));
+        QCOMPARE(journalTexts(journalDirs.value(expected)).size(), 1);
+        QVERIFY(journalTexts(journalDirs.value(expected)).constFirst().endsWith(QStringLiteral("行き場のある文")));
+        for (const QString &other : journalDirs.keys())
+            if (other != expected)
+                QVERIFY2(journalTexts(journalDirs.value(other)).isEmpty(), qPrintable(other));
+        // A run that ends without a close (kill -9) leaves it; the next start offers it back.
+        documents::RecoveryJournal::keepAll();
+        QVERIFY(m->recovery()->isKept());
+        f.messageAnswers = {MsgResult::No};
+        QVERIFY(f.closeMain());
+        QCOMPARE(journalTexts(journalDirs.value(expected)).size(), 1);
+        AppFixture g;
+        Environment again;
+        again.set("TAGLOOM_APPDIR", roots.value("app"));
+        g.messageAnswers = {MsgResult::Yes};
+        g.start();
+        QCOMPARE(g.editorText(), QStringLiteral("行き場のある文"));
+    }
+
+    void theDefaultStateFolderIsInTheHomeFolder()
+    {
+        QTemporaryDir home;
+        Environment env;
+        env.set("HOME", home.path());
+        env.set("XDG_STATE_HOME", QString());
+        env.set("XDG_CACHE_HOME", QString());
+        QCOMPARE(documents::RecoveryJournal::candidateFolders(QStringLiteral("/opt/app")),
+                 (QStringList{QStringLiteral("/opt/app"), home.path() + QStringLiteral("/.local/state/tagloom"),
+                              home.path() + QStringLiteral("/.cache/tagloom")}));
+        // A relative XDG_STATE_HOME is ignored, as the XDG rules say.
+        env.set("XDG_STATE_HOME", QStringLiteral("relative/state"));
+        QCOMPARE(documents::RecoveryJournal::candidateFolders(QStringLiteral("/opt/app")).at(1),
+                 home.path() + QStringLiteral("/.local/state/tagloom"));
+    }
+
+    // Once kept (the run ends without the user's word), nothing of this run removes the copy:
+    // not a save question answered by the ending itself, not the editor going away.
+    void aKeptJournalSurvivesTheEndOfTheRun()
+    {
+        AppFixture f;
+        Main *m = f.start();
+        typeAny(f.editor(), QStringLiteral("最後の二秒"));
+        QVERIFY(recoveryFiles(f.dir()).isEmpty());
+        documents::RecoveryJournal::keepAll();
+        // Written at once, not after the quiet time.
+        QCOMPARE(journalTexts(f.dir()).size(), 1);
+        QVERIFY(journalTexts(f.dir()).constFirst().endsWith(QStringLiteral("最後の二秒")));
+        f.messageAnswers = {MsgResult::No};
+        m->windows().window("Browse")->close();
+        QTRY_VERIFY(!m->browse());
+        QVERIFY(f.closeMain());
+        QCOMPARE(journalTexts(f.dir()).size(), 1);
+    }
 };
 
 // Runs only as the child of textComesBackAfterTheProgramIsKilled: types, then waits to be killed.
@@ -278,7 +450,15 @@ private slots:
         Main frame;
         frame.Load(QString());
         frame.show();
-        typeAny(frame.editor(), QStringLiteral("打ったばかりの文 survives"));
+        const QString editor = qEnvironmentVariable("TAGLOOM_RECOVERY_CHILD_EDITOR");
+        platform::TextBox *target = frame.editor();
+        if (!editor.isEmpty()) {
+            frame.windows().show(editor);
+            auto *side = frame.windows().form<side_editors::SideEditor>(editor);
+            QVERIFY(side);
+            target = side->Text1;
+        }
+        typeAny(target, QStringLiteral("打ったばかりの文 survives"));
         QTest::qWait(60000);
     }
 };

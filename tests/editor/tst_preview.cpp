@@ -5,6 +5,7 @@
 #include "testmain.h"
 #include "webview.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,6 +168,52 @@ const QString kPeerScript = QStringLiteral(
 const QByteArray kPixel = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
 
+// What reaches the system's handler by QDesktopServices (where the browser itself hands links to
+// it), for the schemes it is installed for as long as it lives.
+class SystemHandlerSpy : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SystemHandlerSpy(QStringList schemes) : m_schemes(std::move(schemes))
+    {
+        for (const QString &scheme : std::as_const(m_schemes))
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~SystemHandlerSpy() override
+    {
+        for (const QString &scheme : std::as_const(m_schemes))
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QStringList m_schemes;
+};
+
+// A page script's attempt at reading %1 (a URL), then at handing what it read to the listener %2.
+// The title ends as "done:read <text>" or "done:refused <reason>".
+const QString kReadScript = QStringLiteral(
+    "const target = '%1';"
+    "const attempts = {"
+    " xhr: () => new Promise((ok, no) => { const x = new XMLHttpRequest(); x.open('GET', target);"
+    "   x.onload = () => ok(x.responseText); x.onerror = () => no(new Error('network')); x.send(); }),"
+    " fetch: () => fetch(target).then(r => r.text()),"
+    " frame: () => new Promise((ok, no) => { const f = document.createElement('iframe');"
+    "   f.onload = () => { try { ok(f.contentDocument.body.innerText); } catch (e) { no(e); } };"
+    "   f.src = target; document.body.append(f); }),"
+    " style: () => new Promise((ok, no) => { const l = document.createElement('link'); l.rel = 'stylesheet';"
+    "   l.onload = () => { try { ok([...l.sheet.cssRules].map(r => r.cssText).join(' ')); } catch (e) { no(e); } };"
+    "   l.onerror = () => no(new Error('load')); l.href = target; document.head.append(l); }),"
+    "};"
+    "attempts['%3']().then(text => {"
+    "  new Image().src = '%2/?' + encodeURIComponent(text);"
+    "  fetch('%2/', {method: 'POST', body: text}).catch(() => {});"
+    "  document.title = 'done:read ' + text;"
+    " }, e => { document.title = 'done:refused ' + (e && e.name); });");
+
 } // namespace
 
 class PreviewTest : public QObject
@@ -178,6 +225,7 @@ class PreviewTest : public QObject
     std::unique_ptr<QWidget> host;
     std::unique_ptr<editor::Preview> preview;
     QList<platform::MessageRequest> messages;
+    platform::MsgResult answer = platform::MsgResult::Ok; // what a scripted message box answers
     QList<QUrl> opened;
     std::optional<platform::SeamsGuard> scripted; // message boxes and opening record into the lists above
 
@@ -214,11 +262,12 @@ private slots:
         QVERIFY(QDir::setCurrent(dir->path()));
         text.clear();
         messages.clear();
+        answer = platform::MsgResult::Ok;
         opened.clear();
         platform::Seams seams = platform::seams();
         seams.messageBox = [this](QWidget *, const platform::MessageRequest &request) {
             messages.append(request);
-            return platform::MsgResult::Ok;
+            return answer;
         };
         seams.open = [this](const QUrl &url) {
             opened.append(url);
@@ -619,6 +668,19 @@ private slots:
             << QByteArray()
             << QStringLiteral("<BODY><IMG src=\"pixel.png\" onload=\"document.body.append('loaded')\"></BODY>")
             << QStringLiteral("loaded");
+        QTest::newRow("picture in a folder beside the page")
+            << QByteArray()
+            << QStringLiteral("<BODY><IMG src=\"pics/pixel.png\" onload=\"document.body.append('loaded')\"></BODY>")
+            << QStringLiteral("loaded");
+        QTest::newRow("style sheet beside the page")
+            << QByteArray()
+            << QStringLiteral("<HEAD><LINK rel=\"stylesheet\" href=\"style.css\"></HEAD><BODY><P id=\"p\">x</P><SCRIPT>"
+                              "window.onload = () => document.body.textContent ="
+                              " getComputedStyle(document.getElementById('p')).display;</SCRIPT></BODY>")
+            << QStringLiteral("none");
+        QTest::newRow("script beside the page")
+            << QByteArray() << QStringLiteral("<BODY><SCRIPT src=\"script.js\"></SCRIPT></BODY>")
+            << QStringLiteral("script ran");
         QTest::newRow("image in the page")
             << QByteArray()
             << QStringLiteral("<BODY><IMG src=\"data:image/png;base64,%1\" onload=\"document.body.append('loaded')\"></BODY>")
@@ -636,6 +698,10 @@ private slots:
             QCOMPARE(platform::ansiCodecName(), QString::fromLatin1(codePage));
         }
         writeBytes(tempPath(QStringLiteral("pixel.png")), kPixel);
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("pics")));
+        writeBytes(tempPath(QStringLiteral("pics/pixel.png")), kPixel);
+        writeBytes(tempPath(QStringLiteral("style.css")), "#p { display: none }");
+        writeBytes(tempPath(QStringLiteral("script.js")), "document.body.append('script ran');");
         text = html;
         QVERIFY(refreshAndWait());
         QTRY_COMPARE_WITH_TIMEOUT(pageText(webView(preview.get())->page()).value_or(QString()).trimmed(), shown,
@@ -829,6 +895,192 @@ private slots:
         qunsetenv(name);
     }
 
+    void pageReadsNoOtherFile_data()
+    {
+        // Where the target lies: %1 is the marker's folder outside the document's.
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("readBack"); // what the page gets; nothing when it is refused
+        for (const char *how : {"xhr", "fetch", "frame"}) {
+            QTest::addRow("%s, marker outside the folder", how) << how << "file://%1/marker.txt" << "";
+            QTest::addRow("%s, marker by a relative path", how) << how << "../outside/marker.txt" << "";
+            QTest::addRow("%s, listing of the marker's folder", how) << how << "file://%1/" << "";
+            QTest::addRow("%s, link in the folder to the marker", how) << how << "link.txt" << "";
+            QTest::addRow("%s, system file", how) << how << "file:///etc/passwd" << "";
+            QTest::addRow("%s, listing of the system's root", how) << how << "file:///" << "";
+        }
+        // A script reads no file; a frame shows what a web server would hand out.
+        QTest::newRow("xhr, file beside the document") << "xhr" << "beside.txt" << "";
+        QTest::newRow("fetch, file beside the document") << "fetch" << "beside.txt" << "";
+        QTest::newRow("frame, file beside the document") << "frame" << "beside.txt" << "MARKER-beside";
+        QTest::newRow("style, sheet outside the folder") << "style" << "file://%1/marker.css" << "";
+        // The script, the listener and the detection work: what the page holds itself it reads.
+        QTest::newRow("fetch, text the page made") << "fetch" << "data:text/plain,MARKER-made" << "MARKER-made";
+    }
+    void pageReadsNoOtherFile()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, target);
+        QFETCH(QString, readBack);
+        LoopbackListener server;
+        QVERIFY(server.isListening());
+        const QString outside = tempPath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(tempPath(QStringLiteral("document"))));
+        writeBytes(outside + QStringLiteral("/marker.txt"), "MARKER-outside");
+        writeBytes(outside + QStringLiteral("/marker.css"), ".MARKER-sheet { color: red }");
+        writeBytes(tempPath(QStringLiteral("document/beside.txt")), "MARKER-beside");
+        QVERIFY(QFile::link(outside + QStringLiteral("/marker.txt"), tempPath(QStringLiteral("document/link.txt"))));
+        QVERIFY(QDir::setCurrent(tempPath(QStringLiteral("document"))));
+        const QString url = target.contains(QLatin1String("%1")) ? target.arg(outside) : target;
+        text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY><SCRIPT>%1</SCRIPT></BODY></HTML>")
+                   .arg(kReadScript.arg(url, server.address(), how));
+        QVERIFY(refreshAndWait());
+        QTRY_VERIFY_WITH_TIMEOUT(webView(preview.get())->title().startsWith(QLatin1String("done:")), kLoadTimeout);
+        const QString outcome = webView(preview.get())->title();
+        if (!readBack.isEmpty()) {
+            QCOMPARE(outcome, QStringLiteral("done:read ") + readBack);
+        } else {
+            QVERIFY2(outcome.startsWith(QLatin1String("done:refused")), qPrintable(outcome));
+            QVERIFY2(!outcome.contains(QLatin1String("MARKER")) && !outcome.contains(QLatin1String("root:")),
+                     qPrintable(outcome));
+        }
+        // Whatever the page holds goes nowhere.
+        QTest::qWait(300);
+        QCOMPARE(server.connections(), 0);
+    }
+
+    void linksToOtherSchemesGoNowhere_data()
+    {
+        // %1 is the listener's port on this machine.
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("click"); // the user clicks it; otherwise the page's script goes there
+        const QStringList links = {QStringLiteral("ftp://127.0.0.1:%1/file"), QStringLiteral("ssh://127.0.0.1:%1"),
+                                   QStringLiteral("sftp://127.0.0.1:%1/file"),
+                                   QStringLiteral("tagloom-custom://127.0.0.1:%1/MARKER"),
+                                   QStringLiteral("irc://127.0.0.1:%1/room"), QStringLiteral("mailto:a@127.0.0.1?body=MARKER")};
+        for (const QString &link : links) {
+            const QString scheme = link.section(QLatin1Char(':'), 0, 0);
+            QTest::addRow("%s, clicked", qPrintable(scheme)) << link << true;
+            QTest::addRow("%s, by script", qPrintable(scheme)) << link << false;
+        }
+    }
+    void linksToOtherSchemesGoNowhere()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, click);
+        LoopbackListener server;
+        QVERIFY(server.isListening());
+        const QString port = server.address().section(QLatin1Char(':'), -1);
+        const QString href = link.arg(port);
+        SystemHandlerSpy system({QStringLiteral("ftp"), QStringLiteral("ssh"), QStringLiteral("sftp"),
+                                 QStringLiteral("tagloom-custom"), QStringLiteral("irc"), QStringLiteral("mailto")});
+        answer = platform::MsgResult::No;
+        host->show();
+        const QString go = click ? QString() : QStringLiteral("<SCRIPT>setTimeout(() => location.href = '%1', 0);</SCRIPT>").arg(href);
+        text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY style=\"margin:0\">"
+                              "<A href=\"%1\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\">link</A>%2"
+                              "</BODY></HTML>")
+                   .arg(href, go);
+        QVERIFY(refreshAndWait());
+        // The browser tells of the refusal as a failed load.
+        QSignalSpy loads(webView(preview.get()), &QWebEngineView::loadFinished);
+        if (click)
+            QTest::mouseClick(webView(preview.get())->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), kLoadTimeout);
+        QCOMPARE(loads.constFirst().constFirst().toBool(), false);
+        const bool mail = href.startsWith(QLatin1String("mailto:"));
+        if (mail && click)
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, kLoadTimeout);
+        QTest::qWait(300);
+        QCOMPARE(system.opened, QList<QUrl>());
+        QCOMPARE(opened, QList<QUrl>());
+        QCOMPARE(server.connections(), 0);
+        QCOMPARE(messages.size(), mail && click ? 1 : 0);
+    }
+
+    void mailLinkAsksFirst_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("named"); // the recipients the question names
+        QTest::addColumn<QString>("mail");  // what the mail program gets when the answer is yes
+        QTest::newRow("answered no") << "mailto:someone@example.com?subject=S&body=MARKER" << false
+                                     << "someone@example.com" << "";
+        QTest::newRow("answered yes, subject and body dropped")
+            << "mailto:someone@example.com?subject=MARKER&body=MARKER" << true << "someone@example.com"
+            << "mailto:someone@example.com";
+        QTest::newRow("two recipients, copies dropped")
+            << "mailto:a@example.com,b@example.com?cc=MARKER@example.com&bcc=MARKER@example.org" << true
+            << "a@example.com, b@example.com" << "mailto:a@example.com,b@example.com";
+        QTest::newRow("recipient only in the fields") << "mailto:?to=MARKER@example.com&body=MARKER" << true << ""
+                                                      << "";
+        QTest::newRow("form sent to an address") << "form:mailto:someone@example.com?subject=MARKER" << true
+                                                 << "someone@example.com" << "mailto:someone@example.com";
+        // The preview opens no other windows, this one's neither.
+        QTest::newRow("link to a new window") << "mailto:someone@example.com?body=MARKER\" target=\"_blank" << true
+                                              << "" << "";
+    }
+    void mailLinkAsksFirst()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, yes);
+        QFETCH(QString, named);
+        QFETCH(QString, mail);
+        SystemHandlerSpy system({QStringLiteral("mailto")});
+        answer = yes ? platform::MsgResult::Yes : platform::MsgResult::No;
+        host->show();
+        // "form:" sends a form to the address after it, with the marker as its content.
+        const QString cover = QStringLiteral("style=\"position:fixed;left:0;top:0;width:100%;height:100%\"");
+        const QString clicked =
+            link.startsWith(QLatin1String("form:"))
+                ? QStringLiteral("<FORM action=\"%1\" method=\"post\" enctype=\"text/plain\">"
+                                 "<INPUT type=\"hidden\" name=\"b\" value=\"MARKER\"><INPUT type=\"submit\" %2></FORM>")
+                      .arg(link.mid(5), cover)
+                : QStringLiteral("<A href=\"%1\" %2>mail</A>").arg(link, cover);
+        text = QStringLiteral("<HTML><BODY style=\"margin:0\">%1</BODY></HTML>").arg(clicked);
+        QVERIFY(refreshAndWait());
+        const QUrl shown = webView(preview.get())->url();
+        QTest::mouseClick(webView(preview.get())->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+        if (named.isEmpty()) {
+            QTest::qWait(1000);
+            QVERIFY(messages.isEmpty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, kLoadTimeout);
+            const platform::MessageRequest &asked = messages.constFirst();
+            QCOMPARE(asked.icon, platform::MsgIcon::Question);
+            QCOMPARE(asked.buttons, platform::MsgButtons::YesNo);
+            QVERIFY2(asked.text.contains(QStringLiteral("宛先: ") + named), qPrintable(asked.text));
+            QVERIFY2(!asked.text.contains(QLatin1String("MARKER")), qPrintable(asked.text));
+        }
+        QTest::qWait(300);
+        QCOMPARE(opened, mail.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(mail)});
+        QCOMPARE(system.opened, QList<QUrl>());
+        // The page stays where it was.
+        QCOMPARE(webView(preview.get())->url(), shown);
+    }
+
+    void mailRecipients_data()
+    {
+        QTest::addColumn<QUrl>("link");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::newRow("one") << QUrl(QStringLiteral("mailto:a@example.com")) << QStringList{"a@example.com"};
+        QTest::newRow("fields dropped") << QUrl(QStringLiteral("mailto:a@example.com?body=x&subject=y"))
+                                        << QStringList{"a@example.com"};
+        QTest::newRow("several, blanks trimmed") << QUrl(QStringLiteral("mailto:a@example.com,%20b@example.com,"))
+                                                 << QStringList{"a@example.com", "b@example.com"};
+        QTest::newRow("a line break stays visible") << QUrl(QStringLiteral("mailto:a@example.com%0Aforged"))
+                                                    << QStringList{"a@example.com%0Aforged"};
+        QTest::newRow("nobody") << QUrl(QStringLiteral("mailto:?body=x")) << QStringList();
+        QTest::newRow("not mail") << QUrl(QStringLiteral("http://example.com/a@b")) << QStringList();
+    }
+    void mailRecipients()
+    {
+        QFETCH(QUrl, link);
+        QFETCH(QStringList, recipients);
+        QCOMPARE(editor::mailRecipients(link), recipients);
+    }
+
     void interceptorRefusesWhatIsNotLocal_data()
     {
         QTest::addColumn<QString>("start"); // what the browser is sent to; %1 is the address on this machine
@@ -937,12 +1189,14 @@ private slots:
     void openExternallyReportsAnUnwritableFile_data()
     {
         QTest::addColumn<QString>("obstacle");
-        QTest::newRow("folder refuses new files") << "locked";
-        QTest::newRow("current directory removed") << "removed";
+        QTest::addColumn<QString>("reason"); // the message's last line
+        QTest::newRow("folder refuses new files") << "locked" << QStringLiteral("書き込みが許可されていません。");
+        QTest::newRow("current directory removed") << "removed" << QStringLiteral("フォルダが見つかりません。");
     }
     void openExternallyReportsAnUnwritableFile()
     {
         QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
         std::optional<testsupport::ReadOnlyFolder> locked;
         if (obstacle == QLatin1String("locked")) {
             locked.emplace(dir->path());
@@ -965,7 +1219,7 @@ private slots:
         QVERIFY2(shown.text.contains(QStringLiteral("Temp.htm")), qPrintable(shown.text));
         // The reason follows the file's name.
         const QStringList lines = shown.text.split(QLatin1Char('\n'));
-        QVERIFY2(lines.size() >= 2 && !lines.last().trimmed().isEmpty(), qPrintable(shown.text));
+        QVERIFY2(lines.size() >= 2 && lines.last().endsWith(reason), qPrintable(shown.text));
         if (obstacle == QLatin1String("locked"))
             QCOMPARE(entries(), QStringList());
     }

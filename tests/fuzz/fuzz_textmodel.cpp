@@ -10,6 +10,7 @@
 #include "platform/textbox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QString>
@@ -29,17 +30,25 @@ namespace {
 
 // Kept small enough that a run stays quick, large enough for lines of several rows and for
 // documents of thousands of lines.
-constexpr qsizetype kMaxPiece = 40000;
-constexpr qsizetype kMaxText = 120000;
+constexpr qsizetype kMaxPiece = 30000;
+constexpr qsizetype kMaxText = 60000;
+constexpr qsizetype kMaxLines = 4000;
 constexpr int kMaxOps = 120;
 constexpr qsizetype kLongLine = 8192;
+
+// The model's passes over every character gain nothing from coverage feedback and cost most of a
+// run when traced.
+#define NOT_TRACED __attribute__((no_sanitize("coverage")))
 
 int g_op = -1;
 const char *g_opName = "start";
 bool g_trace = false;
+// Faults found and reported already: with TEXTMODEL_KNOWN=1 an input that reaches one ends there,
+// so that a run goes on to others.
+bool g_known = false;
 
 // A text as a person reads it in a report: escapes for what is not plain ASCII, runs shortened.
-QString shown(QStringView s, qsizetype limit = 160)
+NOT_TRACED QString shown(QStringView s, qsizetype limit = 160)
 {
     QString out;
     qsizetype i = 0;
@@ -134,13 +143,28 @@ QString asText(qsizetype value)
     return QString::number(value);
 }
 
+// An input that reaches a fault reported already ends there under TEXTMODEL_KNOWN=1.
+struct KnownFault {
+};
+
+void trace(const char *format, ...);
+
+void knownFault(int line, const char *what, const QString &detail)
+{
+    if (!g_known)
+        fail(line, what, detail);
+    trace("known fault: %s %s", what, qPrintable(detail));
+    throw KnownFault();
+}
+
 void trace(const char *format, ...)
 {
     if (!g_trace)
         return;
     std::va_list args;
     va_start(args, format);
-    std::fprintf(stderr, "op %d: ", g_op);
+    static QElapsedTimer clock;
+    std::fprintf(stderr, "[%lld ms] op %d: ", clock.isValid() ? clock.restart() : (clock.start(), 0LL), g_op);
     std::vfprintf(stderr, format, args);
     std::fprintf(stderr, "\n");
     va_end(args);
@@ -201,7 +225,7 @@ QString atom(Bytes &in)
     case 18:
     case 19:
     case 20:
-    case 21: return QString(QChar(u'a' + b / 32 % 26));
+    case 21: return QString(QChar(u'a' + in.byte() % 26));
     case 22: return QString(QChar(u'A' + in.byte() % 26));
     case 23: {
         static const char16_t *const words[] = {u"日本語", u"ｶﾀｶﾅ", u"あ", u"</td>", u"<td class=\"c\">", u"<br>"};
@@ -253,7 +277,7 @@ QString makeText(Bytes &in)
 
 // The text box's rules for text put in: CR LF, CR and LF each one line end; an unpaired high
 // surrogate and an unpaired unit of U+DC00-U+DCFF become U+FFFD; everything else as it is.
-QString normalized(QStringView t)
+NOT_TRACED QString normalized(QStringView t)
 {
     QString out;
     out.reserve(t.size() + t.size() / 8);
@@ -296,7 +320,7 @@ int snapped(const QString &text, qsizetype at)
 }
 
 // The text is in the box's form: line ends CR LF only, no unit the box does not keep.
-QString formProblem(const QString &text)
+NOT_TRACED QString formProblem(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -335,6 +359,8 @@ struct Model {
     int joinIndex = -1;
     // Keys may leave the caret's row long until typing pauses; an edit by a command parts it.
     bool rowsPending = false;
+    // Changes the current operation should report (TextBox::changed).
+    int expectedChanges = 0;
 
     bool canUndo() const
     {
@@ -349,19 +375,23 @@ struct Model {
     // joined run, adds it to the run's state.
     void changed(const TextBox &box)
     {
+        ++expectedChanges;
         const State now{text, box.selStart(), box.selLength(), false};
         const quint64 run = depth > 0 ? serial : 0;
+        bool pushed = false;
         if (run != 0 && run == join && index == joinIndex && index > 0) {
             states[size_t(index)] = now;
         } else {
+            pushed = true;
             states.erase(states.begin() + index + 1, states.end());
             states.push_back(now);
             ++index;
             join = run;
             joinIndex = run != 0 ? index : -1;
         }
-        // A run that has brought the text back to where it began is no state to undo.
-        if (run != 0 && states[size_t(index)].text == states[size_t(index) - 1].text) {
+        // A run that has brought the text back to where it began is no state to undo. (Known: the
+        // history keeps the state of a run whose one change so far changed nothing.)
+        if (run != 0 && !(g_known && pushed) && states[size_t(index)].text == states[size_t(index) - 1].text) {
             states.pop_back();
             --index;
             joinIndex = -1;
@@ -391,11 +421,12 @@ QTextDocument *documentOf(const TextBox &box)
     return box.findChild<QPlainTextEdit *>()->document();
 }
 
-std::vector<int> lineStartsOf(const QString &text)
+NOT_TRACED std::vector<int> lineStartsOf(const QString &text)
 {
     std::vector<int> starts{0};
+    const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
     for (qsizetype i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == u'\r' && text[i + 1] == u'\n')
+        if (d[i] == u'\r' && d[i + 1] == u'\n')
             starts.push_back(int(i + 2));
     return starts;
 }
@@ -412,7 +443,9 @@ void checkAll(const TextBox &box, const clsTextHistoryMng &history, const Model 
 {
     CHECK_TEXT(m.text, box.text());
     CHECK_EQ(int(m.text.size()), box.textLength());
-    CHECK_EQ(m.text.isEmpty(), box.isEmpty());
+    // Known: a break left alone when the whole text is undone.
+    if (m.text.isEmpty() != box.isEmpty())
+        knownFault(__LINE__, "m.text.isEmpty() == box.isEmpty()", QStringLiteral("text empty, box not"));
     const std::vector<int> starts = lineStartsOf(m.text);
     const int lines = int(starts.size());
     CHECK_EQ(lines, box.lineCount());
@@ -522,6 +555,20 @@ void select(Bytes &in, TextBox &box, Model &m)
     CHECK_TEXT(m.text.mid(start, end - start), box.selText());
 }
 
+// Cuts t where the text would get more than kMaxLines lines.
+NOT_TRACED void truncateLines(QString &t, qsizetype lines)
+{
+    const char16_t *d = reinterpret_cast<const char16_t *>(t.constData());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (d[i] == u'\n' && i > 0 && d[i - 1] == u'\r')
+            continue;
+        if ((d[i] == u'\r' || d[i] == u'\n') && ++lines > kMaxLines) {
+            t.truncate(i);
+            return;
+        }
+    }
+}
+
 // What setText and replaceSelection are given: kept within the size a run stays quick at.
 QString drawText(Bytes &in, const Model &m, qsizetype removing)
 {
@@ -529,6 +576,8 @@ QString drawText(Bytes &in, const Model &m, qsizetype removing)
     const qsizetype room = std::max<qsizetype>(0, kMaxText - (m.text.size() - removing));
     if (t.size() > room)
         t.truncate(room);
+    // Thousands of lines, not tens of thousands: each costs the document a block.
+    truncateLines(t, removing >= m.text.size() ? 0 : m.text.count(QLatin1Char('\r')));
     return t;
 }
 
@@ -720,6 +769,8 @@ void piecesOp(Bytes &in, TextBox &box, Model &m)
     box.setSelStart(m.selStart + m.selLength);
     int insertAt = box.selStart();
     CHECK_EQ(m.selStart + m.selLength, insertAt);
+    m.selStart = insertAt;
+    m.selLength = 0;
     const int insertedFrom = insertAt;
     qsizetype done = 0;
     for (int i = 1; i <= count; ++i) {
@@ -807,7 +858,6 @@ void run(const uint8_t *data, size_t size)
     const unsigned options = in.byte();
     TextBox box;
     box.resize(400, 300);
-    box.show();
     clsTextHistoryMng history;
     Model m;
     if (options & 1) {
@@ -823,10 +873,25 @@ void run(const uint8_t *data, size_t size)
     }
     history.setTextBox(&box);
     checkAll(box, history, m, 0, true);
+    // Every report of a change, and those after which the text is as it was before.
+    int reported = 0, unchanged = 0;
+    QString reportedText;
+    QObject::connect(&box, &TextBox::changed, [&] {
+        ++reported;
+        // Only where a known fault may be let pass: reading the text costs.
+        if (!g_known)
+            return;
+        QString now = box.text();
+        if (now == reportedText)
+            ++unchanged;
+        reportedText = std::move(now);
+    });
 
     for (g_op = 0; g_op < kMaxOps && !in.atEnd(); ++g_op) {
         const unsigned op = in.byte();
-        bool key = false;
+        bool key = false, restore = false;
+        reported = unchanged = m.expectedChanges = 0;
+        reportedText = m.text;
         switch (op % 20) {
         case 0:
         case 1:
@@ -855,11 +920,13 @@ void run(const uint8_t *data, size_t size)
         case 8:
             g_opName = "Undo";
             trace("Undo");
+            restore = true;
             restoreOp(true, box, history, m);
             break;
         case 9:
             g_opName = "Redo";
             trace("Redo");
+            restore = true;
             restoreOp(false, box, history, m);
             break;
         case 10:
@@ -885,6 +952,17 @@ void run(const uint8_t *data, size_t size)
         }
         if (key)
             m.rowsPending = true;
+        // One edit, one change: as many reports as the model made states or steps of a run.
+        if (!restore && reported != m.expectedChanges) {
+            // Known: a change reported where the text did not change (Return in an empty line, rows
+            // parted after an edit made one long).
+            QString detail = QStringLiteral("want %1, got %2").arg(m.expectedChanges).arg(reported);
+            if (g_known)
+                detail += QStringLiteral(" (%1 after which the text was as before)").arg(unchanged);
+            if (reported > m.expectedChanges && reported - unchanged <= m.expectedChanges)
+                knownFault(__LINE__, "changes reported", detail);
+            fail(__LINE__, "changes reported", detail);
+        }
         checkAll(box, history, m, op * 31 + unsigned(g_op), !m.rowsPending);
     }
 
@@ -911,6 +989,12 @@ void run(const uint8_t *data, size_t size)
 
 } // namespace
 
+// Shorter allocation traces than ASan's default: most of a run's time went into recording them.
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=10";
+}
+
 // fontconfig keeps what it allocates for the fonts looked at on the first layout; not ours to free.
 extern "C" const char *__lsan_default_suppressions()
 {
@@ -921,6 +1005,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_trace = qEnvironmentVariableIntValue("TEXTMODEL_TRACE") != 0;
+    g_known = qEnvironmentVariableIntValue("TEXTMODEL_KNOWN") != 0;
     static int argc = 1;
     static char name[] = "fuzz_textmodel";
     static char *argv[] = {name, nullptr};
@@ -932,7 +1017,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    run(data, size);
+    try {
+        run(data, size);
+    } catch (const KnownFault &) {
+    }
     return 0;
 }
 

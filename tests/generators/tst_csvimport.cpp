@@ -14,7 +14,10 @@
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using testsupport::AppFixture;
 
@@ -207,6 +210,46 @@ private slots:
         QVERIFY(!f.main()->document().isBusy());
         QVERIFY(f.action("Open")->isEnabled());
         QVERIFY(f.action("ReadCSV")->isEnabled());
+    }
+
+    void unreadableFileIsExplainedInJapanese_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason"); // the message's last line
+        QTest::newRow("missing") << "missing" << QStringLiteral("ファイルまたはフォルダが見つかりません。");
+        QTest::newRow("folder") << "folder" << QStringLiteral("フォルダです。");
+        QTest::newRow("not allowed to read") << "locked" << QStringLiteral("読み込みが許可されていません。");
+    }
+    void unreadableFileIsExplainedInJapanese()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        AppFixture f;
+        f.start();
+        const QString path = f.path(QStringLiteral("data.csv"));
+        if (obstacle == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        if (obstacle == QLatin1String("locked")) {
+            testsupport::writeBytes(path, "a,b\r\n");
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        f.setEditor(QStringLiteral("keep"), 2, 1);
+        {
+            // Root reads every file; as nobody, for this thread's file access only, it may not.
+            const bool asNobody = obstacle == QLatin1String("locked") && ::geteuid() == 0;
+            if (asNobody)
+                ::setfsuid(65534);
+            const auto back = qScopeGuard([asNobody] {
+                if (asNobody)
+                    ::setfsuid(0);
+            });
+            runImport(f, path);
+        }
+        QCOMPARE(f.messages.size(), 1);
+        const QStringList lines = f.messages.first().request.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("%1 を読み込めませんでした。").arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(lines.last(), reason);
+        QCOMPARE(f.editorText(), QStringLiteral("keep"));
     }
 
     void commandsOffWhileRunning()

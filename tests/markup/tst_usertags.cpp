@@ -271,7 +271,9 @@ private slots:
             const QByteArray before = f.readFile(QStringLiteral("set.ini"));
             {
                 testsupport::ReadOnlyFolder locked(f.dir());
-                if (!locked.isActive())
+                // set.ini too: a file that may be written is written in place in a locked folder.
+                testsupport::ReadOnlyFolder lockedFile(f.path(QStringLiteral("set.ini")));
+                if (!locked.isActive() || !lockedFile.isActive())
                     QSKIP("this file system cannot make a folder read-only for this user");
                 registerTag(f, QStringLiteral("<NEW>"), 1);
                 QCOMPARE(f.messages.size(), 1);

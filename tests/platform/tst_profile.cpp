@@ -373,6 +373,8 @@ private slots:
     {
         const QByteArray before("[s]\r\nk=old\r\n");
         writeFile(path(), before);
+        // A file that may be written is written in place even in a locked folder: lock it too.
+        QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner));
         QFile probe(path(QStringLiteral("probe")));
         if (probe.open(QIODevice::WriteOnly)) {

@@ -458,7 +458,9 @@ private slots:
         SideEditor *editor = openEditor(f, form);
         typeInto(editor->Text1, QStringLiteral("new"));
         testsupport::ReadOnlyFolder readOnly(f.path("locked"));
-        if (!readOnly.isActive())
+        // The file too: one that may be written is written in place in a locked folder.
+        testsupport::ReadOnlyFolder readOnlyFile(f.path("locked/old.txt"));
+        if (!readOnly.isActive() || !readOnlyFile.isActive())
             QSKIP("this file system cannot make a folder read-only for this user");
         const QString target = f.path("locked/old.txt");
         f.fileAnswers = {target};

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 #include <utility>
@@ -39,6 +41,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Every change of every text box is checked against its rows.
     platform::TextBox::setCheckingRows(true);
+    // Nothing a test does reaches the user's own state and cache folders.
+    QTemporaryDir xdg;
+    qputenv("XDG_STATE_HOME", QDir(xdg.path()).filePath(QStringLiteral("state")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", QDir(xdg.path()).filePath(QStringLiteral("cache")).toLocal8Bit());
     // TAGLOOM_TEST_CLASS=Name runs one class; the rest of the arguments go to QtTest.
     const QByteArray only = qgetenv("TAGLOOM_TEST_CLASS");
     int failed = 0;
