@@ -372,26 +372,26 @@ struct Model {
     bool canRedo() const { return index + 1 < int(states.size()); }
 
     // One change of the text box has happened: the history makes a state of it or, inside a
-    // joined run, adds it to the run's state.
-    void changed(const TextBox &box)
+    // joined run, adds it to the run's state. A change that left the text as it was is none, but
+    // for a whole text assigned again, which is a state of its own.
+    void changed(const TextBox &box, bool assigned = false)
     {
         ++expectedChanges;
+        if (!assigned && text == states[size_t(index)].text)
+            return;
         const State now{text, box.selStart(), box.selLength(), false};
         const quint64 run = depth > 0 ? serial : 0;
-        bool pushed = false;
         if (run != 0 && run == join && index == joinIndex && index > 0) {
             states[size_t(index)] = now;
         } else {
-            pushed = true;
             states.erase(states.begin() + index + 1, states.end());
             states.push_back(now);
             ++index;
             join = run;
             joinIndex = run != 0 ? index : -1;
         }
-        // A run that has brought the text back to where it began is no state to undo. (Known: the
-        // history keeps the state of a run whose one change so far changed nothing.)
-        if (run != 0 && !(g_known && pushed) && states[size_t(index)].text == states[size_t(index) - 1].text) {
+        // A run that has brought the text back to where it began is no state to undo.
+        if (run != 0 && states[size_t(index)].text == states[size_t(index) - 1].text) {
             states.pop_back();
             --index;
             joinIndex = -1;
@@ -806,6 +806,9 @@ void piecesOp(Bytes &in, TextBox &box, Model &m)
 void setTextOp(Bytes &in, TextBox &box, Model &m)
 {
     const QString t = drawText(in, m, m.text.size());
+    // The program assigns no whole text inside a joined run.
+    if (m.depth > 0)
+        return;
     trace("setText %s", qPrintable(shown(t)));
     const bool change = !m.text.isEmpty() || !t.isEmpty();
     box.setText(t);
@@ -813,7 +816,7 @@ void setTextOp(Bytes &in, TextBox &box, Model &m)
     m.selStart = m.selLength = 0;
     if (change) {
         m.rowsPending = false;
-        m.changed(box);
+        m.changed(box, true);
     }
 }
 
