@@ -286,7 +286,7 @@ void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, 
         && oldSize - edit->removed + edit->inserted.size() == newLength) {
         // The text box says what it changed: nothing is read back from the document, which
         // costs far more than the text itself when the text has many lines.
-        if (editAt == 0 && edit->removed == oldSize) {
+        if (edit->assignment) {
             // A whole new text, shared with the text box.
             step.Removed = m_text->toString();
             step.Inserted = edit->inserted;

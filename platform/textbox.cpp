@@ -644,10 +644,27 @@ void TextBox::insertWithBreaks(QTextCursor &cursor, const QString &text)
     checkRows();
 }
 
+void TextBox::dropRowsOfNothing()
+{
+    if (m_breaks.empty() || plainLength() > 0)
+        return;
+    QTextDocument *doc = m_view->document();
+    const int revision = doc->revision();
+    {
+        const QScopedValueRollback<bool> parting(m_parting, true);
+        QTextCursor all(doc);
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+    }
+    m_changedFrom = m_changedTo = -1;
+    m_quietRevisions += doc->revision() - revision;
+}
+
 void TextBox::splitLongRows()
 {
     m_splitTimer->stop();
     m_typingBlock = -1;
+    dropRowsOfNothing();
     if (m_changedFrom < 0)
         return;
     const int from = m_changedFrom, to = m_changedTo;
@@ -658,6 +675,7 @@ void TextBox::splitLongRows()
 
 void TextBox::splitLongRowsAfterTyping()
 {
+    dropRowsOfNothing();
     if (m_changedFrom < 0)
         return;
     // The caret's row is left as it is while it is typed in, so that it does not jump.
@@ -1195,7 +1213,7 @@ void TextBox::setText(QString &&text)
         const QScopedValueRollback<bool> assigning(m_assigning, true);
         QTextCursor cursor(m_view->document());
         cursor.select(QTextCursor::Document);
-        const Edit edit{PlainPosition(0), plainLength(), m_assignedText};
+        const Edit edit{PlainPosition(0), plainLength(), m_assignedText, true};
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         const OneReport report(this);
         insertWithBreaks(cursor, m_assignedText);
@@ -1220,7 +1238,7 @@ int TextBox::textLength() const
 
 bool TextBox::isEmpty() const
 {
-    return m_view->document()->characterCount() <= 1;
+    return plainLength() == 0;
 }
 
 int TextBox::toModel(DocPosition position) const

@@ -150,6 +150,7 @@ public:
         PlainPosition position;
         int removed = 0;
         QString inserted;
+        bool assignment = false; // a whole text set anew, a change even when it is the same text
     };
     const Edit *editInProgress() const { return m_edit; }
     // The last whole-text assignment in the plain form, while that assignment is being made and
@@ -224,6 +225,8 @@ private:
     void splitLongRows();
     void splitLongRowsAfterTyping();
     void splitRowsBetween(DocPosition from, DocPosition to);
+    // An emptied text keeps no row: its breaks go, quietly.
+    void dropRowsOfNothing();
     void holdSelection();
     QTextCursor releaseSelection();
     void checkRows() const;

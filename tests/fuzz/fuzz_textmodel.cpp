@@ -4,7 +4,8 @@
 // of the states the history should hold.
 // Input: byte 0 options (bit 0: a text is set before the history takes the box over), then one
 // operation after another: a byte picks it, the bytes after it give its offsets and texts.
-// TEXTMODEL_TRACE=1 prints the operations as they run.
+// TEXTMODEL_TRACE=1 prints the operations as they run; TEXTMODEL_KNOWN=1 ends an input that
+// reaches a fault reported already instead of aborting.
 
 #include "editor/texthistory.h"
 #include "platform/textbox.h"
@@ -443,7 +444,7 @@ void checkAll(const TextBox &box, const clsTextHistoryMng &history, const Model 
 {
     CHECK_TEXT(m.text, box.text());
     CHECK_EQ(int(m.text.size()), box.textLength());
-    // Known: a break left alone when the whole text is undone.
+    // Known: a break left alone when keys empty the text row by row.
     if (m.text.isEmpty() != box.isEmpty())
         knownFault(__LINE__, "m.text.isEmpty() == box.isEmpty()", QStringLiteral("text empty, box not"));
     const std::vector<int> starts = lineStartsOf(m.text);
@@ -585,6 +586,8 @@ void replaceSelection(TextBox &box, Model &m, const QString &t)
 {
     const QString put = normalized(t);
     const bool change = m.selLength > 0 || !t.isEmpty();
+    // Known: the whole text replaced by itself is kept as a state, as an assignment is.
+    const bool whole = g_known && m.selStart == 0 && m.selLength == m.text.size() && put == m.text;
     trace("replaceSelection %s", qPrintable(shown(t)));
     box.replaceSelection(t);
     m.text.replace(m.selStart, m.selLength, put);
@@ -594,7 +597,7 @@ void replaceSelection(TextBox &box, Model &m, const QString &t)
     CHECK_EQ(0, box.selLength());
     if (change) {
         m.rowsPending = false;
-        m.changed(box);
+        m.changed(box, whole);
     }
 }
 
@@ -876,25 +879,13 @@ void run(const uint8_t *data, size_t size)
     }
     history.setTextBox(&box);
     checkAll(box, history, m, 0, true);
-    // Every report of a change, and those after which the text is as it was before.
-    int reported = 0, unchanged = 0;
-    QString reportedText;
-    QObject::connect(&box, &TextBox::changed, [&] {
-        ++reported;
-        // Only where a known fault may be let pass: reading the text costs.
-        if (!g_known)
-            return;
-        QString now = box.text();
-        if (now == reportedText)
-            ++unchanged;
-        reportedText = std::move(now);
-    });
+    int reported = 0;
+    QObject::connect(&box, &TextBox::changed, [&reported] { ++reported; });
 
     for (g_op = 0; g_op < kMaxOps && !in.atEnd(); ++g_op) {
         const unsigned op = in.byte();
         bool key = false, restore = false;
-        reported = unchanged = m.expectedChanges = 0;
-        reportedText = m.text;
+        reported = m.expectedChanges = 0;
         switch (op % 20) {
         case 0:
         case 1:
@@ -956,16 +947,8 @@ void run(const uint8_t *data, size_t size)
         if (key)
             m.rowsPending = true;
         // One edit, one change: as many reports as the model made states or steps of a run.
-        if (!restore && reported != m.expectedChanges) {
-            // Known: a change reported where the text did not change (Return in an empty line, rows
-            // parted after an edit made one long).
-            QString detail = QStringLiteral("want %1, got %2").arg(m.expectedChanges).arg(reported);
-            if (g_known)
-                detail += QStringLiteral(" (%1 after which the text was as before)").arg(unchanged);
-            if (reported > m.expectedChanges && reported - unchanged <= m.expectedChanges)
-                knownFault(__LINE__, "changes reported", detail);
-            fail(__LINE__, "changes reported", detail);
-        }
+        if (!restore && reported != m.expectedChanges)
+            fail(__LINE__, "changes reported", QStringLiteral("want %1, got %2").arg(m.expectedChanges).arg(reported));
         checkAll(box, history, m, op * 31 + unsigned(g_op), !m.rowsPending);
     }
 

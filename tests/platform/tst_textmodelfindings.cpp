@@ -80,6 +80,37 @@ private slots:
         QVERIFY(!e.history.CanUndo());
     }
 
+    // A selection replaced by the text it holds changes nothing: no state to undo, and what could
+    // be redone still can.
+    void aChangeThatChangesNothingIsNoStep_data()
+    {
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("part of the text") << 1 << 1;
+        QTest::newRow("the whole text") << 0 << 3;
+    }
+    void aChangeThatChangesNothingIsNoStep()
+    {
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        Edited e(QStringLiteral("abc"));
+        e.box.setSelStart(1);
+        e.box.setSelLength(1);
+        e.box.replaceSelection(QStringLiteral("X"));
+        e.history.Undo();
+        QCOMPARE(e.box.text(), QStringLiteral("abc"));
+        e.box.setSelStart(selStart);
+        e.box.setSelLength(selLength);
+        e.box.replaceSelection(e.box.selText());
+        QCOMPARE(e.box.text(), QStringLiteral("abc"));
+        QVERIFY(e.history.CanRedo());
+        e.history.Undo();
+        QCOMPARE(e.box.text(), QString());
+        e.history.Redo();
+        e.history.Redo();
+        QCOMPARE(e.box.text(), QStringLiteral("aXc"));
+    }
+
     // A joined run that ends with the text it began with leaves nothing to undo, whether it took
     // one change or several to get there.
     void aJoinedRunBackWhereItBeganIsNoStep_data()
@@ -112,39 +143,54 @@ private slots:
         QVERIFY(!e.history.CanUndo());
     }
 
-    // Undoing back to the empty start leaves an empty text box: no row of a long line stays
-    // behind, even one emptied at the line's end.
-    void undoingTheWholeTextLeavesNoRow_data()
+    // A text emptied, by Undo back to the start or by keys row by row, leaves an empty text box:
+    // no row of a long line stays behind, even one emptied at the line's end.
+    void anEmptiedTextLeavesNoRow_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("how");
         const QString line(8193, QLatin1Char('v'));
-        QTest::newRow("Backspace at the end of a line of 8,193") << line << "Backspace";
-        QTest::newRow("Delete of its last character") << line << "Delete";
-        QTest::newRow("its last character replaced by nothing") << line << "replace";
-        QTest::newRow("Backspace at the end, after a short line") << QStringLiteral("ab\r\n") + line << "Backspace";
+        QTest::newRow("Undo after Backspace at the end of a line of 8,193") << line << "Backspace, Undo";
+        QTest::newRow("Undo after Delete of its last character") << line << "Delete, Undo";
+        QTest::newRow("Undo after its last character replaced by nothing") << line << "replace, Undo";
+        QTest::newRow("Undo after Backspace at the end, after a short line")
+            << QStringLiteral("ab\r\n") + line << "Backspace, Undo";
+        QTest::newRow("End and Ctrl+Backspace, row after row") << QString(20000, QLatin1Char('g')) << "End, Ctrl+Backspace";
+        QTest::newRow("Home and Ctrl+Delete, row after row") << QString(20000, QLatin1Char('g')) << "Home, Ctrl+Delete";
     }
-    void undoingTheWholeTextLeavesNoRow()
+    void anEmptiedTextLeavesNoRow()
     {
         QFETCH(QString, text);
-        QFETCH(QString, edit);
+        QFETCH(QString, how);
         Edited e(text);
         const int end = e.box.textLength();
-        if (edit == QLatin1String("Backspace")) {
-            e.box.setSelStart(end);
-            QTest::keyClick(&e.box, Qt::Key_Backspace);
-        } else if (edit == QLatin1String("Delete")) {
-            e.box.setSelStart(end - 1);
-            QTest::keyClick(&e.box, Qt::Key_Delete);
+        if (how.endsWith(QLatin1String("Undo"))) {
+            if (how.startsWith(QLatin1String("Backspace"))) {
+                e.box.setSelStart(end);
+                QTest::keyClick(&e.box, Qt::Key_Backspace);
+            } else if (how.startsWith(QLatin1String("Delete"))) {
+                e.box.setSelStart(end - 1);
+                QTest::keyClick(&e.box, Qt::Key_Delete);
+            } else {
+                e.box.setSelStart(end - 1);
+                e.box.setSelLength(1);
+                e.box.replaceSelection(QString());
+            }
+            QCOMPARE(e.box.text(), text.left(text.size() - 1));
+            e.history.Undo();
+            QCOMPARE(e.box.text(), text);
+            e.history.Undo();
         } else {
-            e.box.setSelStart(end - 1);
-            e.box.setSelLength(1);
-            e.box.replaceSelection(QString());
+            // From the other end of the line: End goes to the end of the caret's row, Home to its
+            // start, and the word key takes the word's part on that row's side, the row's letters,
+            // leaving the row empty.
+            const bool back = how.startsWith(QLatin1String("End"));
+            e.box.setSelStart(back ? 0 : end);
+            for (int i = 0; i < 40 && e.box.textLength() > 0; ++i) {
+                QTest::keyClick(&e.box, back ? Qt::Key_End : Qt::Key_Home);
+                QTest::keyClick(&e.box, back ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
+            }
         }
-        QCOMPARE(e.box.text(), text.left(text.size() - 1));
-        e.history.Undo();
-        QCOMPARE(e.box.text(), text);
-        e.history.Undo();
         QCOMPARE(e.box.text(), QString());
         QVERIFY(e.box.isEmpty());
         QVERIFY(testsupport::breaks(e.box).empty());
