@@ -4,8 +4,7 @@
 // of the states the history should hold.
 // Input: byte 0 options (bit 0: a text is set before the history takes the box over), then one
 // operation after another: a byte picks it, the bytes after it give its offsets and texts.
-// TEXTMODEL_TRACE=1 prints the operations as they run; TEXTMODEL_KNOWN=1 ends an input that
-// reaches a fault reported already instead of aborting.
+// TEXTMODEL_TRACE=1 prints the operations as they run.
 
 #include "editor/texthistory.h"
 #include "platform/textbox.h"
@@ -44,9 +43,6 @@ constexpr qsizetype kLongLine = 8192;
 int g_op = -1;
 const char *g_opName = "start";
 bool g_trace = false;
-// Faults found and reported already: with TEXTMODEL_KNOWN=1 an input that reaches one ends there,
-// so that a run goes on to others.
-bool g_known = false;
 
 // A text as a person reads it in a report: escapes for what is not plain ASCII, runs shortened.
 NOT_TRACED QString shown(QStringView s, qsizetype limit = 160)
@@ -142,20 +138,6 @@ QString asText(int value)
 QString asText(qsizetype value)
 {
     return QString::number(value);
-}
-
-// An input that reaches a fault reported already ends there under TEXTMODEL_KNOWN=1.
-struct KnownFault {
-};
-
-void trace(const char *format, ...);
-
-void knownFault(int line, const char *what, const QString &detail)
-{
-    if (!g_known)
-        fail(line, what, detail);
-    trace("known fault: %s %s", what, qPrintable(detail));
-    throw KnownFault();
 }
 
 void trace(const char *format, ...)
@@ -444,9 +426,7 @@ void checkAll(const TextBox &box, const clsTextHistoryMng &history, const Model 
 {
     CHECK_TEXT(m.text, box.text());
     CHECK_EQ(int(m.text.size()), box.textLength());
-    // Known: a break left alone when keys empty the text row by row.
-    if (m.text.isEmpty() != box.isEmpty())
-        knownFault(__LINE__, "m.text.isEmpty() == box.isEmpty()", QStringLiteral("text empty, box not"));
+    CHECK_EQ(m.text.isEmpty(), box.isEmpty());
     const std::vector<int> starts = lineStartsOf(m.text);
     const int lines = int(starts.size());
     CHECK_EQ(lines, box.lineCount());
@@ -586,8 +566,6 @@ void replaceSelection(TextBox &box, Model &m, const QString &t)
 {
     const QString put = normalized(t);
     const bool change = m.selLength > 0 || !t.isEmpty();
-    // Known: the whole text replaced by itself is kept as a state, as an assignment is.
-    const bool whole = g_known && m.selStart == 0 && m.selLength == m.text.size() && put == m.text;
     trace("replaceSelection %s", qPrintable(shown(t)));
     box.replaceSelection(t);
     m.text.replace(m.selStart, m.selLength, put);
@@ -597,7 +575,7 @@ void replaceSelection(TextBox &box, Model &m, const QString &t)
     CHECK_EQ(0, box.selLength());
     if (change) {
         m.rowsPending = false;
-        m.changed(box, whole);
+        m.changed(box);
     }
 }
 
@@ -991,7 +969,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_trace = qEnvironmentVariableIntValue("TEXTMODEL_TRACE") != 0;
-    g_known = qEnvironmentVariableIntValue("TEXTMODEL_KNOWN") != 0;
     static int argc = 1;
     static char name[] = "fuzz_textmodel";
     static char *argv[] = {name, nullptr};
@@ -1003,10 +980,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    try {
-        run(data, size);
-    } catch (const KnownFault &) {
-    }
+    run(data, size);
     return 0;
 }
 
