@@ -13,7 +13,7 @@ void wireGenerators(Main &frame)
 {
     ChildWindowSpec easy;
     easy.name = QStringLiteral("RakuSerease");
-    easy.create = [&frame] { return new RakuSerease([&frame] { return frame.editor(); }); };
+    easy.create = [&frame] { return new generators::RakuSerease([&frame] { return frame.editor(); }); };
     easy.kind = platform::ChildKind::Dialog;
     // The frame gives the row's action its command with the other windows' items.
     easy.showAction = QStringLiteral("Rakuraku_Serease");

@@ -25,7 +25,7 @@ void onTerminate(int signal)
 // the placement is stored and a changed document is asked about, not lost. A second request
 // while that question is open (a logout sends one) ends the program at once, but only after
 // every unsaved text is in its recovery journal, kept for the next start.
-void closeOnTerminate(Main *frame)
+void closeOnTerminate(app::Main *frame)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     args.removeFirst();
     const QString commandLine = args.join(QLatin1Char(' '));
 
-    Main frame;
+    app::Main frame;
     closeOnTerminate(&frame);
     frame.Load(commandLine);
     frame.show();

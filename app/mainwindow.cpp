@@ -53,6 +53,15 @@
 #include <QWindow>
 #include <utility>
 
+// Outside any namespace, as the resource's own function is.
+static void loadIcons()
+{
+    // The pictures live in a static library, whose resources are not registered by themselves.
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace app {
+
 using platform::pixelsToTwips;
 using platform::twipsToPixels;
 
@@ -70,12 +79,6 @@ constexpr int kDefaultFrameHeightTwips = 8200;
 constexpr QSize kMinimumFrame(320, 240);
 
 } // namespace
-
-static void loadIcons()
-{
-    // The pictures live in a static library, whose resources are not registered by themselves.
-    Q_INIT_RESOURCE(icons);
-}
 
 Main::Main(QWidget *parent) : QMainWindow(parent)
 {
@@ -146,7 +149,7 @@ void Main::registerChildWindows()
     tool.name = kTool;
     tool.create = [this] { return app::createTool(*this); };
     tool.kind = ChildKind::Tool;
-    tool.designTwips = QSize(Tool::kDesignWidthTwips, Tool::kDesignHeightTwips);
+    tool.designTwips = QSize(markup::Tool::kDesignWidthTwips, markup::Tool::kDesignHeightTwips);
     tool.defaultTwips = QRect(0, 0, 2100, 6450);
     tool.leftKey = QStringLiteral("ToolLeft");
     tool.topKey = QStringLiteral("ToolTop");
@@ -155,9 +158,9 @@ void Main::registerChildWindows()
 
     app::ChildWindowSpec bar;
     bar.name = kHTMLBar;
-    bar.create = [this] { return new HTMLBar([this] { return editor(); }); };
+    bar.create = [this] { return new markup::HTMLBar([this] { return editor(); }); };
     bar.kind = ChildKind::Tool;
-    bar.designTwips = QSize(HTMLBar::kDesignWidthTwips, HTMLBar::kDesignHeightTwips);
+    bar.designTwips = QSize(markup::HTMLBar::kDesignWidthTwips, markup::HTMLBar::kDesignHeightTwips);
     bar.defaultTwips = QRect(2100, 0, 9000, 2475);
     bar.leftKey = QStringLiteral("HTMLLeft");
     bar.topKey = QStringLiteral("HTMLTop");
@@ -180,8 +183,8 @@ void Main::registerChildWindows()
     app::ChildWindowSpec recently;
     recently.name = kRecently;
     recently.create = [this] {
-        auto *dialog = new Recently(RecentFiles::historyFilePath(), this);
-        connect(dialog, &Recently::openRequested, this,
+        auto *dialog = new documents::Recently(documents::RecentFiles::historyFilePath(), this);
+        connect(dialog, &documents::Recently::openRequested, this,
                 [this, dialog](const QString &path) { documents::openHistoryEntry(*m_document, dialog, path); });
         return dialog;
     };
@@ -222,12 +225,12 @@ void Main::registerChildWindows()
     }
 }
 
-Browse *Main::createBrowse()
+editor::Browse *Main::createBrowse()
 {
-    auto *form = new Browse(&m_state);
-    connect(form, &Browse::lineCountChanged, this, &Main::onEditorChanged);
-    connect(form, &Browse::functionKeyReleased, this, &Main::onFunctionKey);
-    connect(form, &Browse::filesDropped, this,
+    auto *form = new editor::Browse(&m_state);
+    connect(form, &editor::Browse::lineCountChanged, this, &Main::onEditorChanged);
+    connect(form, &editor::Browse::functionKeyReleased, this, &Main::onFunctionKey);
+    connect(form, &editor::Browse::filesDropped, this,
             [this](const QStringList &files) { documents::HandleDroppedFiles(*m_document, this, files); });
     form->setCloseQuestion([this] { return documents::queryCloseDocument(*m_document, this); });
     // The editor's context menu offers the program's own edit commands.
@@ -304,17 +307,17 @@ void Main::onDocumentBusy(bool busy)
         }
 }
 
-Browse *Main::browse() const { return m_windows->form<Browse>(kBrowse); }
-Tool *Main::tool() const { return m_windows->form<Tool>(kTool); }
-HTMLBar *Main::htmlBar() const { return m_windows->form<HTMLBar>(kHTMLBar); }
+editor::Browse *Main::browse() const { return m_windows->form<editor::Browse>(kBrowse); }
+markup::Tool *Main::tool() const { return m_windows->form<markup::Tool>(kTool); }
+markup::HTMLBar *Main::htmlBar() const { return m_windows->form<markup::HTMLBar>(kHTMLBar); }
 Options *Main::options() const { return m_windows->form<Options>(kOptions); }
-Recently *Main::recently() const { return m_windows->form<Recently>(kRecently); }
+documents::Recently *Main::recently() const { return m_windows->form<documents::Recently>(kRecently); }
 
 platform::TextBox *Main::editor() const
 {
     if (m_document->isBusy())
         return nullptr;
-    Browse *b = browse();
+    editor::Browse *b = browse();
     return b ? b->Text1 : nullptr;
 }
 
@@ -342,7 +345,7 @@ void Main::printerSetup()
 
 void Main::openPreviewExternally()
 {
-    if (Browse *b = browse())
+    if (editor::Browse *b = browse())
         b->OpenPreviewExternally(this);
 }
 
@@ -398,7 +401,7 @@ void Main::Load(const QString &commandLine)
     m_windows->window(kOptions)->hide();
 
     // Paints and timers may run in between; input waits until start-up is complete.
-    Tool *t = tool();
+    markup::Tool *t = tool();
     markup::LoadWordList(t->Combo1, QStringLiteral("\\Text\\Face.txt"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     markup::LoadWordList(t->Combo4, QStringLiteral("\\Text\\Color.txt"));
@@ -406,7 +409,7 @@ void Main::Load(const QString &commandLine)
     markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
 
     // From here on every change of the editor is an undo step; the loaded document is not.
-    m_history = std::make_unique<clsTextHistoryMng>();
+    m_history = std::make_unique<editor::clsTextHistoryMng>();
     m_history->setTextBox(editor());
     m_started = true;
 
@@ -437,7 +440,7 @@ void Main::Load(const QString &commandLine)
 
 void Main::fillToolWindow()
 {
-    Tool *t = tool();
+    markup::Tool *t = tool();
     markup::LoadWordList(t->Combo1, QStringLiteral("\\Text\\Face.txt"));
     markup::LoadWordList(t->Combo4, QStringLiteral("\\Text\\Color.txt"));
     markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
@@ -451,7 +454,7 @@ void Main::loadUserTags()
 
 void Main::writeLineCount(int lineCount, bool empty)
 {
-    if (Tool *t = tool())
+    if (markup::Tool *t = tool())
         t->Label1->setText(empty && lineCount == 1 ? QStringLiteral("文字行数：0")
                                                    : QStringLiteral("文字行数：%1").arg(lineCount));
     if (QLabel *panel = statusPanel(2))
@@ -472,11 +475,11 @@ void Main::onFunctionKey(int key)
     case Qt::Key_F4: editor::MoveCaretToEnd(editor()); break;
     case Qt::Key_F10: ApplyDefaultChildLayout(); break;
     case Qt::Key_F1:
-        if (Browse *b = browse())
+        if (editor::Browse *b = browse())
             b->RefreshPreview();
         break;
     case Qt::Key_F2:
-        if (Browse *b = browse())
+        if (editor::Browse *b = browse())
             b->OpenPreviewExternally(b);
         break;
     case Qt::Key_F6:
@@ -589,7 +592,7 @@ QString Main::ReadOptionSetting(const QString &key)
 void Main::LoadUserTagCaption(const QString &key, int slot)
 {
     const QString caption = settings::readValue(QLatin1String(settings::kTagSection), key);
-    auto *bar = qobject_cast<HTMLBar *>(m_windows->ensure(kHTMLBar));
+    auto *bar = qobject_cast<markup::HTMLBar *>(m_windows->ensure(kHTMLBar));
     if (bar)
         bar->setUserTagCaption(slot, caption);
 }
@@ -724,10 +727,12 @@ void Main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (Browse *b = browse())
+    if (editor::Browse *b = browse())
         b->RemoveDropHook();
     editor::deletePreviewFile();
     if (m_recovery)
         m_recovery->finish();
     event->accept();
 }
+
+} // namespace app

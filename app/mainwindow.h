@@ -8,27 +8,33 @@
 #include <memory>
 #include <optional>
 
-class Browse;
-class HTMLBar;
-class Options;
 class QLabel;
 class QMdiArea;
 class QTimer;
-class Recently;
-class Tool;
-class clsTextHistoryMng;
 namespace app {
 class ChildWindows;
+class Options;
 }
 namespace documents {
 class Document;
 class PrintService;
+class Recently;
 class RecoveryJournal;
+}
+namespace editor {
+class Browse;
+class clsTextHistoryMng;
+}
+namespace markup {
+class HTMLBar;
+class Tool;
 }
 namespace platform {
 class ActionCollection;
 class TextBox;
 }
+
+namespace app {
 
 // The frame: parent of every other window, owner of the program-wide values, the document,
 // the commands and the registry of child windows.
@@ -57,14 +63,14 @@ public:
     // True while the close sequence runs (its questions open).
     bool isClosing() const { return m_closing; }
     // The one undo manager; nullptr until the end of start-up.
-    clsTextHistoryMng *history() const { return m_history.get(); }
+    editor::clsTextHistoryMng *history() const { return m_history.get(); }
 
     // The forms the frame talks to, nullptr while their windows are closed.
-    Browse *browse() const;
-    Tool *tool() const;
-    HTMLBar *htmlBar() const;
+    editor::Browse *browse() const;
+    markup::Tool *tool() const;
+    markup::HTMLBar *htmlBar() const;
     Options *options() const;
-    Recently *recently() const;
+    documents::Recently *recently() const;
     // The editor of the document window; nullptr while a long command works on the document,
     // so that the commands that write into it do nothing meanwhile.
     platform::TextBox *editor() const;
@@ -102,7 +108,7 @@ protected:
 
 private:
     void registerChildWindows();
-    Browse *createBrowse();
+    editor::Browse *createBrowse();
     void windowCreated(const QString &name, QWidget *form);
     void onEditorChanged(int lineCount, bool empty);
     void writeLineCount(int lineCount, bool empty);
@@ -132,7 +138,7 @@ private:
     app::ChildWindows *m_windows = nullptr;
     documents::RecoveryJournal *m_recovery = nullptr;
     bool m_closing = false;
-    std::unique_ptr<clsTextHistoryMng> m_history;
+    std::unique_ptr<editor::clsTextHistoryMng> m_history;
     std::unique_ptr<documents::PrintService> m_printService;
     std::array<QLabel *, 4> m_panels{};
     QAction *m_undoAction = nullptr;
@@ -143,3 +149,5 @@ private:
     bool m_shownOnce = false;
     bool m_started = false;
 };
+
+} // namespace app

@@ -1,6 +1,8 @@
 #pragma once
 
+namespace app {
 class Main;
+}
 
 namespace app {
 

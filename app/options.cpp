@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace app {
+
 namespace {
 
 QCheckBox *makeCheck(QWidget *parent, int number, const QString &caption, int left, int top, int width)
@@ -154,3 +156,5 @@ void Options::setChosenTextColor(quint32 rgb)
     ChosenTextColor = rgb;
     paintSample(Picture2, rgb);
 }
+
+} // namespace app

@@ -9,6 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace app {
+
 // The options dialog. It lives for the whole run and is only hidden and shown.
 class Options : public QWidget
 {
@@ -52,3 +54,5 @@ public:
     static constexpr int kInnerWidthTwips = 5340;
     static constexpr int kInnerHeightTwips = 4650;
 };
+
+} // namespace app

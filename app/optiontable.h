@@ -2,7 +2,9 @@
 #include <QString>
 #include <vector>
 
+namespace app {
 class Main;
+}
 
 namespace app {
 

@@ -19,15 +19,15 @@ void addMissingWindowActions(platform::ActionCollection &actions)
 
 } // namespace
 
-Tool *createTool(Main &frame)
+markup::Tool *createTool(Main &frame)
 {
     addMissingWindowActions(frame.actions());
-    ToolLinks links;
+    markup::ToolLinks links;
     links.editor = [&frame] { return frame.editor(); };
     links.addBrOnEnter = &frame.state().AddBrOnEnter;
     links.addNbspOnSpace = &frame.state().AddNbspOnSpace;
     links.actions = &frame.actions();
-    return new Tool(std::move(links));
+    return new markup::Tool(std::move(links));
 }
 
 } // namespace app

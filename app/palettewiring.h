@@ -1,12 +1,16 @@
 #pragma once
 
+namespace app {
 class Main;
+}
+namespace markup {
 class Tool;
+}
 
 namespace app {
 
 // A new palette tied to the frame: the editor it inserts into, the flags its check boxes drive
 // and the commands of its window buttons.
-Tool *createTool(Main &frame);
+markup::Tool *createTool(Main &frame);
 
 } // namespace app

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace app {
+
 // The program-wide values, owned by the frame for the whole run. The document's own file
 // state lives with the document.
 struct ProgramState : editor::EditorOptions {
@@ -15,3 +17,5 @@ struct ProgramState : editor::EditorOptions {
     std::optional<quint32> EditorBackColor;
     std::optional<quint32> EditorTextColor;
 };
+
+} // namespace app

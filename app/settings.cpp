@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace settings {
+namespace app::settings {
 
 QString iniPath()
 {
@@ -132,4 +132,4 @@ QString layoutText(double twips)
     return QString::number(platform::roundToInt16(twips));
 }
 
-} // namespace settings
+} // namespace app::settings

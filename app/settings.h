@@ -3,7 +3,7 @@
 #include <optional>
 
 // "set.ini": where it lives, how one key is read and written, and how values are understood.
-namespace settings {
+namespace app::settings {
 
 inline constexpr const char *kFormSection = "Form_Section";
 inline constexpr const char *kOptionSection = "Option";
@@ -34,4 +34,4 @@ std::optional<double> parseNumber(const QString &value);
 // A layout value as written: the twips rounded half to even into 16 bits.
 QString layoutText(double twips);
 
-} // namespace settings
+} // namespace app::settings

@@ -12,14 +12,14 @@ void wireSideEditors(Main &frame)
 {
     ChildWindowSpec js;
     js.name = QStringLiteral("JSEditer");
-    js.create = [] { return new JSEditer; };
+    js.create = [] { return new side_editors::JSEditer; };
     js.kind = platform::ChildKind::Dialog;
     js.showAction = QStringLiteral("JavaScript_Edit");
     frame.windows().add(js);
 
     ChildWindowSpec css;
     css.name = QStringLiteral("CSSEditer");
-    css.create = [] { return new CSSEditer; };
+    css.create = [] { return new side_editors::CSSEditer; };
     css.kind = platform::ChildKind::Dialog;
     css.showAction = QStringLiteral("CSS_Edit");
     frame.windows().add(css);

@@ -31,7 +31,7 @@ using UnsavedTags = QHash<int, QString>;
 void registerUserTag(Main &frame, UnsavedTags &unsaved, int slot, const QString &text)
 {
     const bool stored = WriteUserTag(QStringLiteral("Tag%1").arg(slot), text);
-    if (HTMLBar *bar = frame.htmlBar())
+    if (markup::HTMLBar *bar = frame.htmlBar())
         bar->setUserTagCaption(slot, text);
     if (stored) {
         unsaved.remove(slot);
@@ -67,7 +67,7 @@ void wireTagWindows(Main &frame)
     ChildWindowSpec entry;
     entry.name = kTagEntry;
     entry.create = [&frame, unsaved] {
-        return new TagEntry([&frame, unsaved](int slot, const QString &text) {
+        return new markup::TagEntry([&frame, unsaved](int slot, const QString &text) {
             registerUserTag(frame, *unsaved, slot, text);
         });
     };
@@ -80,7 +80,7 @@ void wireTagWindows(Main &frame)
     QObject::connect(&frame.windows(), &ChildWindows::created, &frame, [unsaved](const QString &name, QWidget *form) {
         if (name != kHTMLBar)
             return;
-        if (auto *bar = qobject_cast<HTMLBar *>(form))
+        if (auto *bar = qobject_cast<markup::HTMLBar *>(form))
             for (auto it = unsaved->cbegin(); it != unsaved->cend(); ++it)
                 bar->setUserTagCaption(it.key(), it.value());
     });

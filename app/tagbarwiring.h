@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 
+namespace app {
 class Main;
+}
 
 namespace app {
 

@@ -43,14 +43,14 @@ void wireToolWindows(Main &frame)
 
     ChildWindowSpec finder;
     finder.name = QStringLiteral("Finder");
-    finder.create = [&frame] { return new Finder([&frame] { return frame.editor(); }); };
+    finder.create = [&frame] { return new tools::Finder([&frame] { return frame.editor(); }); };
     finder.kind = platform::ChildKind::Dialog;
     finder.showAction = QStringLiteral("Find");
     frame.windows().add(finder);
 
     ChildWindowSpec color;
     color.name = QStringLiteral("Color");
-    color.create = [] { return new Color; };
+    color.create = [] { return new tools::Color; };
     color.kind = platform::ChildKind::Dialog;
     color.showAction = QStringLiteral("ShowColor");
     frame.windows().add(color);
@@ -58,7 +58,7 @@ void wireToolWindows(Main &frame)
     ChildWindowSpec viewer;
     viewer.name = QStringLiteral("Viewer");
     viewer.create = [&frame] {
-        return new Viewer([&frame](const QString &name) { frame.state().ViewerImageName = name; });
+        return new tools::Viewer([&frame](const QString &name) { frame.state().ViewerImageName = name; });
     };
     viewer.kind = platform::ChildKind::Dialog;
     viewer.showAction = QStringLiteral("ShowViewer");
@@ -66,19 +66,19 @@ void wireToolWindows(Main &frame)
 
     ChildWindowSpec about;
     about.name = QStringLiteral("version");
-    about.create = [] { return new version(aboutAddress()); };
+    about.create = [] { return new tools::version(aboutAddress()); };
     about.kind = platform::ChildKind::Dialog;
     about.showAction = QStringLiteral("Version_Info");
     frame.windows().add(about);
 
     // Every document window takes the viewer's picture.
     QObject::connect(&frame.windows(), &ChildWindows::created, &frame, [&frame](const QString &name, QWidget *form) {
-        auto *browse = qobject_cast<Browse *>(form);
+        auto *browse = qobject_cast<editor::Browse *>(form);
         if (name != QLatin1String("Browse") || !browse)
             return;
-        new PictureDrop(
+        new tools::PictureDrop(
             browse->Text1, [&frame] { return frame.state().ViewerImageName; },
-            [&frame] { return frame.windows().form<Viewer>(QStringLiteral("Viewer")); });
+            [&frame] { return frame.windows().form<tools::Viewer>(QStringLiteral("Viewer")); });
     });
 }
 

@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     };
     const platform::SeamsGuard quiet(seams);
 
-    Main frame;
+    app::Main frame;
     frame.Load(QString());
     frame.show();
     QCoreApplication::processEvents();
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     frame.actions().action(QStringLiteral("Find"))->trigger();
-    auto *finder = frame.findChild<Finder *>(QStringLiteral("Finder"));
+    auto *finder = frame.findChild<tools::Finder *>(QStringLiteral("Finder"));
     if (!finder) {
         std::printf("no find window\n");
         return 1;

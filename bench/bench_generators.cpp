@@ -62,7 +62,7 @@ QString makeDocument(qsizetype bytes)
     return text;
 }
 
-void startFrame(Main &frame, const QString &document)
+void startFrame(app::Main &frame, const QString &document)
 {
     frame.Load(document);
     frame.show();
@@ -72,14 +72,14 @@ void startFrame(Main &frame, const QString &document)
 
 int tableChild(int cells, const QString &document, const char *label)
 {
-    Main frame;
+    app::Main frame;
     startFrame(frame, document);
     platform::TextBox *editor = frame.editor();
     if (!editor)
         return 1;
     editor->setSelStart(editor->textLength());
     frame.windows().show(QStringLiteral("RakuSerease"));
-    auto *easy = frame.windows().form<RakuSerease>(QStringLiteral("RakuSerease"));
+    auto *easy = frame.windows().form<generators::RakuSerease>(QStringLiteral("RakuSerease"));
     if (!easy)
         return 1;
     easy->Text1->setText(QString::number(cells));
@@ -108,7 +108,7 @@ int csvChild(const QString &csv)
     platform::Seams seams = bench::messagesToStderr();
     seams.fileDialog = [csv](QWidget *, const platform::FileDialogRequest &) { return csv; };
     const platform::SeamsGuard guard(seams);
-    Main frame;
+    app::Main frame;
     startFrame(frame, QString());
     auto *import = frame.findChild<generators::CsvImport *>(QStringLiteral("CsvImport"));
     platform::TextBox *editor = frame.editor();

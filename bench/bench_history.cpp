@@ -24,7 +24,7 @@ void measure(const char *name, const QString &path)
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer clock;
         clock.start();
-        Recently dialog(path);
+        documents::Recently dialog(path);
         rows = dialog.ListView1->topLevelItemCount();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    Main frame;
+    app::Main frame;
     frame.Load(path);
     const double loadMs = double(clock.nsecsElapsed()) / 1e6;
     frame.show();

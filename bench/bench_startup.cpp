@@ -53,7 +53,7 @@ int runChild(int argc, char **argv)
     const bool preview = !args.isEmpty() && args.constFirst() == QLatin1String("--preview");
     if (preview)
         args.removeFirst();
-    Main frame;
+    app::Main frame;
     frame.Load(args.join(QLatin1Char(' ')));
     frame.show();
     QTimer::singleShot(0, &app, [&] {
@@ -66,7 +66,7 @@ int runChild(int argc, char **argv)
         }
         QElapsedTimer clock;
         clock.start();
-        Browse *b = frame.browse();
+        editor::Browse *b = frame.browse();
         b->SSTab1->setCurrentIndex(1);
         QWidget *view = b->preview()->view();
         if (!view) {

@@ -142,7 +142,7 @@ int runChild(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    Main frame;
+    app::Main frame;
     frame.Load(path);
     frame.show();
     const bool exposed = waitUntil([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000);
@@ -286,7 +286,7 @@ int runHistoryChild(int argc, char **argv)
 
     platform::TextBox box;
     box.setText(generated);
-    clsTextHistoryMng history;
+    editor::clsTextHistoryMng history;
     history.setTextBox(&box);
     const QTextBlock middle = testsupport::doc(box)->findBlockByNumber(testsupport::doc(box)->blockCount() / 2);
     const int caret = testsupport::toModelOffset(box, middle.position() + (middle.length() - 1) / 2);

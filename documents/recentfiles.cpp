@@ -9,7 +9,7 @@
 
 #include <QFileInfo>
 
-namespace RecentFiles {
+namespace documents::RecentFiles {
 namespace {
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
@@ -195,4 +195,4 @@ QString historyFilePath()
     return platform::appFile(QStringLiteral("History.dat"));
 }
 
-} // namespace RecentFiles
+} // namespace documents::RecentFiles

@@ -23,7 +23,7 @@ class QWidget;
 //  - blank lines between entries are skipped.
 // So a line with three fields shifts the pairing: "A,d1,x" then "B,d2" reads as (A, d1),
 // (x, B) and a lone d2, which ends the file without its partner.
-namespace RecentFiles {
+namespace documents::RecentFiles {
 
 struct HistoryRow {
     QString path;
@@ -65,4 +65,4 @@ bool RecordRecentFile(QWidget *owner, const QString &historyPath, const QString 
 // The history of this installation: the application directory and "History.dat".
 QString historyFilePath();
 
-} // namespace RecentFiles
+} // namespace documents::RecentFiles

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+namespace documents {
+
 namespace {
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, int left)
@@ -90,3 +92,5 @@ void Recently::closeWindow()
     else
         close();
 }
+
+} // namespace documents

@@ -5,6 +5,8 @@
 class QPushButton;
 class QTreeWidget;
 
+namespace documents {
+
 // The "recently used files" dialog: the history as a list, one row an entry in file order.
 // The constructor reads the history once; the list does not follow later changes of the file.
 // The frame puts the form into a fixed-size MDI child window and creates it anew after it closed.
@@ -35,3 +37,5 @@ private:
 
     bool m_loadedOk = false;
 };
+
+} // namespace documents

@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QTabWidget>
 
+namespace editor {
+
 Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(parent), m_state(options)
 {
     setObjectName(QStringLiteral("Browse"));
@@ -248,3 +250,5 @@ bool Browse::RemoveDropHook()
 {
     return m_drops->remove();
 }
+
+} // namespace editor

@@ -8,13 +8,15 @@ class QKeyEvent;
 class QPushButton;
 class QTabWidget;
 namespace editor {
-class Preview;
 struct EditorOptions;
+class Preview;
 }
 namespace platform {
 class DropFilter;
 class TextBox;
 }
+
+namespace editor {
 
 // The document window: the editor on the first tab, the preview on the second.
 class Browse : public QWidget, public platform::ClosingForm
@@ -85,3 +87,5 @@ private:
     Layout m_layout;
     bool m_unloaded = false;
 };
+
+} // namespace editor

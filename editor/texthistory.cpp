@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace editor {
+
 // The text in chunks of a few thousand characters with a Fenwick tree of their sizes: reading or
 // replacing a short range costs one chunk plus a logarithmic search, whatever the whole size.
 class clsTextHistoryMng::Shadow
@@ -431,3 +433,5 @@ void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, cons
     m_box->setSelStart(target.SelStart);
     m_box->setSelLength(target.SelLength);
 }
+
+} // namespace editor

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace editor {
+
 // One state of the history: its text, SelStart and SelLength. The text is kept as the edit that
 // leads to it from the state before, so a keystroke costs its own size, not the document's.
 class clsTextHistory
@@ -63,3 +65,5 @@ private:
     quint64 m_join = 0;
     int m_joinIndex = -1;
 };
+
+} // namespace editor

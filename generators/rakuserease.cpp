@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+namespace generators {
+
 using platform::twipsToPixels;
 
 namespace {
@@ -251,3 +253,5 @@ void RakuSerease::closeWindow()
     else
         close();
 }
+
+} // namespace generators

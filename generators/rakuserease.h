@@ -14,6 +14,8 @@ namespace platform {
 class TextBox;
 }
 
+namespace generators {
+
 // The Easy series window: frame-set layouts, the table builder and script snippets, one page each.
 class RakuSerease : public QWidget
 {
@@ -59,3 +61,5 @@ private:
     std::vector<PagePlace> m_pagePlaces;
     std::function<platform::TextBox *()> m_editor;
 };
+
+} // namespace generators

@@ -13,6 +13,8 @@
 #include <QStylePainter>
 #include <QTabWidget>
 
+namespace markup {
+
 namespace {
 
 // A button that shows its caption as written: a registered "&nbsp;" reads "&nbsp;", not an
@@ -154,3 +156,5 @@ bool HTMLBar::eventFilter(QObject *watched, QEvent *event)
             pointAt(*row, static_cast<QPushButton *>(watched));
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace markup

@@ -18,6 +18,8 @@ namespace platform {
 class TextBox;
 }
 
+namespace markup {
+
 // The tag bar: buttons on four tabs and two labels that explain the button under the pointer.
 class HTMLBar : public QWidget
 {
@@ -60,3 +62,5 @@ private:
     QHash<const QObject *, const markup::TagBarButton *> m_rows;
     QHash<QString, QPushButton *> m_buttons;
 };
+
+} // namespace markup

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSlider>
 
+namespace markup {
+
 namespace {
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
@@ -91,3 +93,5 @@ void TagEntry::closeWindow()
     else
         close();
 }
+
+} // namespace markup

@@ -7,6 +7,8 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 
+namespace markup {
+
 // The user-tag window: a text, the slot it goes to, and a button that registers it there.
 class TagEntry : public QWidget
 {
@@ -33,3 +35,5 @@ private:
 
     Register m_register;
 };
+
+} // namespace markup

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace markup {
+
 using markup::PaletteControl;
 using markup::PaletteFlag;
 using markup::PaletteKind;
@@ -118,3 +120,5 @@ void Tool::wrap(const QString &open, const QString &close) const
     if (m_links.editor)
         markup::WrapSelection(m_links.editor(), open, close);
 }
+
+} // namespace markup

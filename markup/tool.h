@@ -8,7 +8,9 @@ class QLabel;
 namespace platform {
 class ActionCollection;
 class TextBox;
-} // namespace platform
+}
+
+namespace markup {
 
 // What the palette works on; the frame provides it.
 struct ToolLinks {
@@ -43,3 +45,5 @@ private:
 
     ToolLinks m_links;
 };
+
+} // namespace markup

@@ -11,7 +11,8 @@ void setFlatLook(QWidget *control)
 {
     if (!control)
         return;
-    const QString cls = QString::fromLatin1(control->metaObject()->className());
+    // A style sheet names a class of a namespace as ns--Class.
+    const QString cls = QString::fromLatin1(control->metaObject()->className()).replace(QLatin1String("::"), QLatin1String("--"));
     const bool button = qobject_cast<QPushButton *>(control) != nullptr;
     // Dark on top and left, light below and right: the edge looks pressed in.
     QString sheet = QStringLiteral("%1 { border: 1px solid; border-top-color: palette(dark); "

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QPushButton>
 
+namespace side_editors {
+
 namespace {
 
 side_editors::SideEditorDesign design()
@@ -65,3 +67,5 @@ QList<QWidget *> CSSEditer::flatControls() const
 {
     return {Command1, Command2, Command3, Command4, Command5, Command6, Text1};
 }
+
+} // namespace side_editors

@@ -4,6 +4,8 @@
 class QFrame;
 class QPushButton;
 
+namespace side_editors {
+
 // The CSS editor: selectors and properties to double-click, a style block and three words to
 // insert, saved as ".css".
 class CSSEditer : public side_editors::SideEditor
@@ -29,3 +31,5 @@ public:
 protected:
     QList<QWidget *> flatControls() const override;
 };
+
+} // namespace side_editors

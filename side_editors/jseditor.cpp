@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+namespace side_editors {
+
 namespace {
 
 side_editors::SideEditorDesign design()
@@ -110,3 +112,5 @@ bool JSEditer::eventFilter(QObject *watched, QEvent *event)
             ShowDescription(row->description);
     return SideEditor::eventFilter(watched, event);
 }
+
+} // namespace side_editors

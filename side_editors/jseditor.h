@@ -9,6 +9,8 @@ namespace side_editors {
 struct InsertButton;
 }
 
+namespace side_editors {
+
 // The JavaScript editor: objects and their members to double-click, keyword buttons on two
 // pages with a line that tells what the button under the pointer inserts, saved as ".js".
 class JSEditer : public side_editors::SideEditor
@@ -40,3 +42,5 @@ private:
     QHash<QString, QPushButton *> m_buttons;
     QHash<QObject *, const side_editors::InsertButton *> m_rows;
 };
+
+} // namespace side_editors

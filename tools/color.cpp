@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+namespace tools {
+
 using platform::placeTwips;
 
 namespace {
@@ -173,3 +175,5 @@ void Color::closeWindow()
     else
         close();
 }
+
+} // namespace tools

@@ -6,6 +6,8 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 
+namespace tools {
+
 // The colour picker: red, green and blue on three scroll bars, the mixed colour, its HTML code
 // for the clipboard and the nearest web-safe colour.
 class Color : public QWidget
@@ -37,3 +39,5 @@ private:
 
     ClipboardWriter m_writeClipboard;
 };
+
+} // namespace tools

@@ -15,6 +15,8 @@
 #include <QPalette>
 #include <QPushButton>
 
+namespace tools {
+
 using platform::placeTwips;
 
 namespace {
@@ -170,3 +172,5 @@ void Finder::closeWindow()
     else
         close();
 }
+
+} // namespace tools

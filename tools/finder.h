@@ -13,6 +13,8 @@ namespace platform {
 class TextBox;
 }
 
+namespace tools {
+
 // The find and replace window over the editor of the document window.
 class Finder : public QWidget
 {
@@ -52,3 +54,5 @@ private:
     void closeWindow();
     std::function<platform::TextBox *()> m_editor;
 };
+
+} // namespace tools

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 
+namespace tools {
+
 PictureDrop::PictureDrop(platform::TextBox *editor, std::function<QString()> imageName, std::function<Viewer *()> viewer)
     : QObject(editor), m_editor(editor), m_imageName(std::move(imageName)), m_viewer(std::move(viewer))
 {
@@ -50,3 +52,5 @@ void PictureDrop::insertTag()
     m_editor->replaceSelection(
         tools::imageTagInsertion(m_editor->selText(), m_imageName ? m_imageName() : QString(), withAlt, alt));
 }
+
+} // namespace tools

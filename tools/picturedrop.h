@@ -3,10 +3,14 @@
 #include <QPointer>
 #include <functional>
 
-class Viewer;
 namespace platform {
 class TextBox;
 }
+namespace tools {
+class Viewer;
+}
+
+namespace tools {
 
 // The viewer's picture dropped on the editor: the image tag goes in at the editor's selection,
 // not where the mouse was let go, with the viewer's alternative text when it is asked for.
@@ -27,3 +31,5 @@ private:
     std::function<QString()> m_imageName;
     std::function<Viewer *()> m_viewer;
 };
+
+} // namespace tools

@@ -29,8 +29,6 @@ bool slideGoesOn(const SlideStage &stage, double centre)
     return stage.rightwards ? centre > labelCentre : centre < labelCentre;
 }
 
-} // namespace tools
-
 namespace {
 
 constexpr int kStepTwips = 10;
@@ -190,3 +188,5 @@ void version::closeWindow()
     else
         close();
 }
+
+} // namespace tools

@@ -19,8 +19,6 @@ struct SlideStage {
 };
 bool slideGoesOn(const SlideStage &stage, double centre);
 
-} // namespace tools
-
 // The About window: product, credit and copyright lines sliding to the middle one after the
 // other, and the address that opens in the system's browser.
 class version : public QWidget
@@ -67,3 +65,5 @@ private:
     bool m_stopped = false;
     bool m_watchingWindow = false;
 };
+
+} // namespace tools

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QStorageInfo>
 
+namespace tools {
+
 using platform::placeTwips;
 using platform::twipsToPixels;
 
@@ -255,3 +257,5 @@ void Viewer::closeWindow()
     else
         close();
 }
+
+} // namespace tools

@@ -13,6 +13,8 @@ class QListWidgetItem;
 class QMimeData;
 class QPushButton;
 
+namespace tools {
+
 // The picture of the viewer; pressing the mouse on it starts dragging it.
 class ViewerPicture : public QLabel
 {
@@ -84,3 +86,5 @@ private:
     QSizeF m_ownTwips;
     QSizeF m_shownTwips;
 };
+
+} // namespace tools

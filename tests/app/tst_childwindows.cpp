@@ -48,7 +48,7 @@ private slots:
     void aWindowAddedToTheRegistryIsPlacedStoredAndRecreated()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         Probe::created = 0;
         auto *show = m->actions().add(QStringLiteral("ShowProbe"), QStringLiteral("probe"));
         app::ChildWindowSpec entry;
@@ -88,7 +88,7 @@ private slots:
     void theFrameAsksEveryOpenWindowBeforeClosing()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(QStringLiteral("changed"));
         f.messageAnswers = {platform::MsgResult::Cancel};
         QVERIFY(!f.closeMain());
@@ -104,7 +104,7 @@ private slots:
     void toolbarButtonsFollowTheirMenuItems()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         auto *bar = f.find<QToolBar>("Toolbar1");
         auto *undoButton = f.find<QToolButton>("Button10");
         auto *redoButton = f.find<QToolButton>("Button11");
@@ -177,7 +177,7 @@ private slots:
                 if (QAction *a = f.action(QLatin1String(name)))
                     a->trigger();
         });
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         QVERIFY(fired);
         QVERIFY(m->history());
         QVERIFY(m->tool()->Combo1->count() > 0);
@@ -197,7 +197,7 @@ private slots:
                                   "ToolLeft=32767\nToolTop=32767\nHTMLLeft=-32768\nHTMLTop=-32768\n"
                                   "BrowseLeft=150\nBrowseTop=150\nBrowseWidth=-3000\nBrowseHeight=-3000\nBrowseState=0\n"
                                   "MainLeft=32767\nMainTop=32767\nMainWidth=12000\nMainHeight=9000\nMainState=0\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QTest::qWait(50);
         const QRect screen = m->screen()->availableGeometry();
         QVERIFY2(screen.intersects(m->frameGeometry()), "the frame is out of reach");

@@ -55,7 +55,7 @@ private slots:
     void menuBar()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QStringList top;
         for (QAction *a : m->menuBar()->actions())
             top << (a->menu() ? a->menu()->objectName() + QLatin1Char('|') + a->menu()->title() : a->objectName() + QLatin1Char('|') + a->text());
@@ -88,7 +88,7 @@ private slots:
     void toolbar()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         auto *bar = f.find<QToolBar>("Toolbar1");
         QVERIFY(bar);
         const QStringList tips = {"新規作成", "開く", "上書き保存", "印刷", "検索", "プレビュー",
@@ -120,7 +120,7 @@ private slots:
     {
         AppFixture f;
         f.clock = QDateTime(QDate(2026, 12, 22), QTime(9, 5, 3));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QVERIFY(f.find<QStatusBar>("StatusBar1"));
         for (int i = 1; i <= 4; ++i)
             QVERIFY(m->statusPanel(i));
@@ -141,7 +141,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nAutoSaveSound=1\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(m->autosaveTimer()->interval(), 1000);
         f.setEditor(QStringLiteral("<P>バックアップ</P>\r\n～"));
         for (int i = 0; i < 99; ++i)
@@ -164,7 +164,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nAutoSaveSound=1\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("BackUp.bak")); // the place is taken
         f.setEditor(QStringLiteral("text"));
         for (int i = 0; i < 100; ++i)
@@ -178,10 +178,10 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nKeyB=1\nFilePath=C:\\old.html\nColorValueB=255\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.trigger("Sub_Option");
         QVERIFY(m->windows().window("Options")->isVisible());
-        Options *o = m->options();
+        app::Options *o = m->options();
         QCOMPARE(o->windowTitle(), QStringLiteral("オプション"));
         QCOMPARE(o->SSTab1->tabText(0), QStringLiteral("標準設定"));
         QCOMPARE(o->SSTab1->tabText(1), QStringLiteral("キー割り当て"));
@@ -242,8 +242,8 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nBackColor=1\nColorValueB=65280\n"));
-        Main *m = f.start();
-        Options *o = m->options();
+        app::Main *m = f.start();
+        app::Options *o = m->options();
         f.trigger("Sub_Option");
         // A chooser whose switch is off does nothing.
         f.click("Options", "Command1");
@@ -289,7 +289,7 @@ private slots:
     void emptyStartupFileIsStored()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->options()->check(3)->setChecked(true);
         f.click("Options", "Command2");
         const QByteArray ini = f.readFile("set.ini");
@@ -299,7 +299,7 @@ private slots:
     void topWindowTwice()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QAction *item = f.action("Top_Window");
         QVERIFY(!item->isChecked());
         item->trigger();
@@ -317,7 +317,7 @@ private slots:
         AppFixture f;
         f.copyWordLists();
         f.writeIni(QStringLiteral("[TAG]\nTag2=<CENTER>\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->windows().window("HTMLBar")->move(400, 300);
         f.trigger("Tagbar");
         QCOMPARE(m->windows().window("HTMLBar")->geometry(), QRect(140, 0, 600, 165));
@@ -343,7 +343,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.messageAnswers = {platform::MsgResult::Cancel};
         f.trigger("End");
         QVERIFY(m->isVisible());

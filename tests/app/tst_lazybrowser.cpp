@@ -161,7 +161,7 @@ private slots:
         if (!inFreshProcess())
             return;
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QTest::qWait(100);
         QVERIFY(m->isVisible());
         const QStringList libraries = mappedLibraries();
@@ -180,8 +180,8 @@ private slots:
         if (!inFreshProcess())
             return;
         AppFixture f;
-        Main *m = f.start();
-        Browse *b = m->browse();
+        app::Main *m = f.start();
+        editor::Browse *b = m->browse();
         f.setEditor(QStringLiteral("<HTML><HEAD><TITLE>見本</TITLE></HEAD><BODY><P>テスト Hello</P>"
                                    "<DIV style=\"width:200px;height:100px;background:#f00\"></DIV></BODY></HTML>"));
         b->SSTab1->setCurrentIndex(1);
@@ -209,8 +209,8 @@ private slots:
         const QByteArray old = qgetenv("TAGLOOM_PLUGIN_DIR");
         qputenv("TAGLOOM_PLUGIN_DIR", QFile::encodeName(QDir::tempPath() + QStringLiteral("/no-such-tagloom-folder")));
         AppFixture f;
-        Main *m = f.start();
-        Browse *b = m->browse();
+        app::Main *m = f.start();
+        editor::Browse *b = m->browse();
         f.setEditor(QStringLiteral("<P>x</P>"));
         b->SSTab1->setCurrentIndex(1);
         qputenv("TAGLOOM_PLUGIN_DIR", old);

@@ -33,7 +33,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, valid);
         QFETCH(int, value);
-        const auto parsed = settings::parseLayoutValue(stored);
+        const auto parsed = app::settings::parseLayoutValue(stored);
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(int(*parsed), value);
@@ -59,8 +59,8 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(bool, exactlyOne);
         QFETCH(bool, numberOne);
-        QCOMPARE(settings::isExactlyOne(stored), exactlyOne);
-        QCOMPARE(settings::isNumberOne(stored), numberOne);
+        QCOMPARE(app::settings::isExactlyOne(stored), exactlyOne);
+        QCOMPARE(app::settings::isNumberOne(stored), numberOne);
     }
 
     void colorValue_data()
@@ -80,7 +80,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(quint32, rgb);
-        QCOMPARE(settings::parseColorValue(stored), rgb);
+        QCOMPARE(app::settings::parseColorValue(stored), rgb);
     }
 
     void layoutText_data()
@@ -97,7 +97,7 @@ private slots:
     {
         QFETCH(double, twips);
         QFETCH(QString, written);
-        QCOMPARE(settings::layoutText(twips), written);
+        QCOMPARE(app::settings::layoutText(twips), written);
     }
 };
 

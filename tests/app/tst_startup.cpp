@@ -138,7 +138,7 @@ private slots:
     void firstStartWithoutSettingsFile()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
         QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
         // The tag bar is at its default place with the height of the option that is off.
@@ -167,7 +167,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(kFullLayout);
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(m->windows().window("Tool")->pos(), QPoint(10, 20));
         QCOMPARE(m->windows().window("HTMLBar")->pos(), QPoint(200, 30));
         QCOMPARE(pixels(m->windows().window("Browse")), QRect(200, 200, 500, 300));
@@ -180,7 +180,7 @@ private slots:
         QString ini = kFullLayout;
         ini.remove(QStringLiteral("MainState=0\n"));
         f.writeIni(ini);
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
         QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
         QCOMPARE(m->windows().window("HTMLBar")->pos(), QPoint(140, 0));
@@ -211,7 +211,7 @@ private slots:
         ini.replace(QStringLiteral("BrowseState=0"), QStringLiteral("BrowseState=") + browseState);
         ini.replace(QStringLiteral("MainState=0"), QStringLiteral("MainState=") + mainState);
         f.writeIni(ini);
-        auto m = std::make_unique<Main>();
+        auto m = std::make_unique<app::Main>();
         m->Load(QString());
         QCOMPARE(m->windows().window("Browse")->isMaximized(), browseMaximized);
         QCOMPARE(int(m->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), frameState);
@@ -223,8 +223,8 @@ private slots:
         f.writeIni(QStringLiteral("[Option]\nAutoSave=01\nAutoSaveSound=1\nHTMLDemo=1.0\nEndExc=1\n"
                                   "BackColor=1\nColorValueB=blue\nFontColor=1\nColorValueF=255\n"
                                   "KeyB=01\nKeyI=0\nKeyU=1\nKeyP=\nKeyA=yes\nKeyT=1\n"));
-        Main *m = f.start();
-        Options *o = m->options();
+        app::Main *m = f.start();
+        app::Options *o = m->options();
         // AutoSave wants exactly "1"; the other switches read a number.
         QVERIFY(!m->autosaveTimer()->isActive());
         QVERIFY(!o->check(1)->isChecked());
@@ -252,7 +252,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QVERIFY(m->autosaveTimer()->isActive());
         QVERIFY(m->options()->check(1)->isChecked());
         QCOMPARE(m->state().AutosaveTicks, qint16(0));
@@ -275,7 +275,7 @@ private slots:
         f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
         f.writeFile("second.html", platform::toAnsi(QStringLiteral("<P>二つ目</P>\r\n")));
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("second.html")));
-        Main *m = f.start(f.path("first.html"));
+        app::Main *m = f.start(f.path("first.html"));
         QCOMPARE(f.editorText(), QStringLiteral("<P>二つ目</P>\r\n"));
         QCOMPARE(m->document().path(), f.path("second.html"));
         QCOMPARE(m->options()->Text1->text(), f.path("second.html"));
@@ -288,7 +288,7 @@ private slots:
         AppFixture f;
         f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("missing.html")));
-        Main *m = f.start(f.path("first.html"));
+        app::Main *m = f.start(f.path("first.html"));
         QCOMPARE(f.editorText(), QStringLiteral("<P>一つ目</P>"));
         // A file that did not load is not the document's file: the next save cannot empty it.
         QCOMPARE(m->document().path(), f.path("first.html"));
@@ -305,7 +305,7 @@ private slots:
     {
         QFETCH(QString, name);
         AppFixture f;
-        Main *m = f.start(f.path(name));
+        app::Main *m = f.start(f.path(name));
         QCOMPARE(f.messages.size(), 1);
         const testsupport::ShownMessage &shown = f.messages.constFirst();
         QCOMPARE(shown.request.text, QStringLiteral("読み込み失敗"));
@@ -331,7 +331,7 @@ private slots:
         f.writeFile("Text/Face.txt", platform::toAnsi(QStringLiteral("（＾＾）\r\n\r\n ☆ \r\n")));
         f.writeFile("Text/Color.txt", QByteArray());
         // Font.txt is missing.
-        Main *m = f.start();
+        app::Main *m = f.start();
         QComboBox *faces = m->tool()->Combo1;
         QCOMPARE(faces->count(), 3);
         QCOMPARE(faces->itemText(0), QStringLiteral("（＾＾）"));
@@ -349,7 +349,7 @@ private slots:
     {
         AppFixture f;
         f.copyWordLists();
-        Main *m = f.start();
+        app::Main *m = f.start();
         QVERIFY(m->tool()->Combo1->count() > 0);
         QVERIFY(m->tool()->Combo4->findText(QStringLiteral("red")) >= 0);
         QVERIFY(m->tool()->Combo2->findText(QStringLiteral("ＭＳ Ｐゴシック")) >= 0);
@@ -373,7 +373,7 @@ private slots:
         QFETCH(QByteArray, ini);
         AppFixture f;
         f.writeFile("set.ini", ini);
-        Main *m = f.start();
+        app::Main *m = f.start();
         // Every read failed or was out of range: the default layout.
         QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
         QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
@@ -386,7 +386,7 @@ private slots:
     {
         AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->windows().window("Tool")->move(20, 40);
         f.messageAnswers = {platform::MsgResult::Cancel};
         QVERIFY(!f.closeMain());
@@ -418,7 +418,7 @@ private slots:
     void closeGoesAhead()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->windows().window("Browse")->showMaximized();
         f.pressKey(Qt::Key_F2); // the program's own preview file
         QVERIFY(QFile::exists(f.path("Temp.htm")));
@@ -431,14 +431,14 @@ private slots:
         // Stored values come back at the next start.
         AppFixture g;
         g.writeFile("set.ini", f.readFile("set.ini"));
-        Main *again = g.start();
+        app::Main *again = g.start();
         QVERIFY(again->windows().window("Browse")->isMaximized());
     }
 
     void placementOutsideTheRangeIsClamped()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->windows().window("Tool")->move(3000, -3000); // 45000 and -45000 twips
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "ToolLeft"), QStringLiteral("32767"));
@@ -448,7 +448,7 @@ private slots:
     void closedDocumentWindowIsStoredWhereItWas()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         m->windows().window("Browse")->move(30, 60);
         m->windows().window("Browse")->close();
         QTRY_VERIFY(!m->browse());
@@ -513,7 +513,7 @@ private slots:
         for (const QString &name : QDir(f.dir()).entryList({QStringLiteral("Recovery-*")}, QDir::Files))
             QVERIFY(QFile::copy(f.path(name), next.path(name)));
         next.messageAnswers = {platform::MsgResult::Yes};
-        Main *m = next.start();
+        app::Main *m = next.start();
         QCOMPARE(next.messageTexts().size(), 1);
         if (editor.isEmpty())
             QCOMPARE(next.editorText(), typed);

@@ -56,7 +56,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("a.html", kA);
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         closeDocumentWindow(f);
         QVERIFY(m->document().isUntitled());
         QCOMPARE(m->windowTitle(), QStringLiteral("Tagloom"));
@@ -85,7 +85,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("b.html", "<P>b</P>");
-        Main *m = f.start();
+        app::Main *m = f.start();
         closeDocumentWindow(f);
         f.fileAnswers = {f.path("b.html")};
         f.trigger("Open");
@@ -115,7 +115,7 @@ private slots:
         const QString fifo = makeFifo(f, QStringLiteral("b.html"));
         if (fifo.isEmpty())
             QSKIP("no FIFO here");
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         f.fileAnswers = {f.path("a.html")};
         f.trigger("Save"); // a caption of its own and a saved, unchanged text
         const QString caption = m->windowTitle();
@@ -149,7 +149,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("a.html", kA);
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         f.typeText(QStringLiteral("x"));
         f.writeFile("a.html", "<P>written elsewhere</P>");
         QDir(f.dir()).mkdir(QStringLiteral("taken.html"));
@@ -173,7 +173,7 @@ private slots:
         AppFixture f;
         f.writeFile("locked.html", "<P>keep</P>");
         QFile::setPermissions(f.path("locked.html"), QFileDevice::WriteOwner);
-        Main *m = f.start(f.path("locked.html"));
+        app::Main *m = f.start(f.path("locked.html"));
         QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
         QVERIFY(m->document().isUntitled());
         f.pressKey(Qt::Key_F6); // asks for a name; the dialog is cancelled
@@ -199,7 +199,7 @@ private slots:
             f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(path));
             path.clear();
         }
-        Main *m = f.start(path);
+        app::Main *m = f.start(path);
         QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
         QVERIFY(m->document().isUntitled());
     }
@@ -210,7 +210,7 @@ private slots:
         f.writeFile("a.html", kA);
         if (makeFifo(f, QStringLiteral("History.dat")).isEmpty() || makeFifo(f, QStringLiteral("Text/Face.txt")).isEmpty())
             QSKIP("no FIFO here");
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(m->tool()->Combo1->count(), 0);
         f.fileAnswers = {f.path("a.html")};
         f.trigger("Open");
@@ -234,7 +234,7 @@ private slots:
         QFETCH(QString, how);
         AppFixture f;
         f.writeFile("a.html", kA);
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         if (how == QLatin1String("Browser"))
             closeDocumentWindow(f);
         f.trigger(how);
@@ -250,8 +250,8 @@ private slots:
     void aRecreatedWindowTakesOnlyAppliedColours()
     {
         AppFixture f;
-        Main *m = f.start();
-        Options *o = m->options();
+        app::Main *m = f.start();
+        app::Options *o = m->options();
         o->check(6)->setChecked(true);
         f.colorAnswers = {0x0000FF};
         f.click("Options", "Command4");
@@ -278,7 +278,7 @@ private slots:
         for (int i = 0; i < 4096; ++i)
             bytes.append(alphabet.at((i * 7919 + i / 13) % alphabet.size()));
         f.writeFile("picture.html", bytes);
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.fileAnswers = {f.path("picture.html")};
         f.trigger("Open");
         QCOMPARE(f.messages.size(), 1);
@@ -295,7 +295,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("a.html", "1\r\n2\r\n3");
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         QCOMPARE(m->tool()->Label1->text(), QStringLiteral("文字行数：3"));
         QCOMPARE(m->statusPanel(2)->text(), QStringLiteral("3行"));
         // A palette created anew shows it too.

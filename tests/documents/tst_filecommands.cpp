@@ -103,7 +103,7 @@ void leaveRecoveryCopy(const QString &dir, const QString &path, const QString &t
 }
 
 // The user comes back to the program from another window.
-void activate(Main *m)
+void activate(app::Main *m)
 {
     QWidget elsewhere;
     elsewhere.show();
@@ -143,7 +143,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(bool, changedAfter);
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(kChanged);
         script(f, Answer(answer), f.path("saved.html"));
         f.trigger(item);
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QString, text);
         AppFixture f;
         f.writeFile("b.html", "<P>B</P>");
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(kChanged);
         script(f, Answer(answer), f.path("saved.html"));
         if (Answer(answer) == Answer::No)
@@ -258,7 +258,7 @@ private slots:
             QVERIFY(file.resize(size));
         }
         f.writeFile("small.html", "<P>small</P>");
-        Main *m = f.start(how == QLatin1String("command line") ? big : f.path("small.html"));
+        app::Main *m = f.start(how == QLatin1String("command line") ? big : f.path("small.html"));
         if (how != QLatin1String("command line")) {
             QCOMPARE(f.editorText(), QStringLiteral("<P>small</P>"));
             f.messages.clear();
@@ -292,7 +292,7 @@ private slots:
     void saveAsAndOverwriteSave()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         const QString text = QStringLiteral("<P>日本語～①ｶﾞ</P>\r\n<P>end</P>");
         f.setEditor(text);
         // Overwrite save of a document without a file goes through Save As.
@@ -354,7 +354,7 @@ private slots:
         QFETCH(QString, editor);
         QFETCH(int, questions);
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         const QString path = f.path("doc.htm");
         f.writeFile("doc.htm", kOurs);
         f.fileAnswers = {path};
@@ -397,7 +397,7 @@ private slots:
     void aFileDeletedElsewhereIsWrittenAnew()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         const QString path = f.path("doc.htm");
         f.writeFile("doc.htm", kOurs);
         f.fileAnswers = {path};
@@ -426,7 +426,7 @@ private slots:
         f.writeFile("doc.htm", kOurs);
         leaveRecoveryCopy(f.dir(), path, QStringLiteral("<P>restored</P>"));
         f.messageAnswers = {MsgResult::Yes};
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(f.editorText(), QStringLiteral("<P>restored</P>"));
         const QByteArray theirs = changeElsewhere(path, QStringLiteral("longer"));
         f.messages.clear();
@@ -537,7 +537,7 @@ private slots:
     void failedSaveKeepsEverything()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("locked"));
         f.writeFile("locked/doc.html", "old contents");
         f.fileAnswers = {f.path("locked/doc.html")};
@@ -654,7 +654,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(bool, loaded);
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QStringList paths;
         for (const QString &name : names) {
             f.writeFile(name, "<P>dropped " + name.toLatin1() + "</P>");
@@ -676,7 +676,7 @@ private slots:
     void dropHookResults()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         // The document window installed it when it loaded.
         QVERIFY(!m->browse()->InstallDropHook());
         QVERIFY(m->browse()->RemoveDropHook());
@@ -707,7 +707,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, text);
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.writeFile("drop.html", "<P>drop</P>");
         f.setEditor(kChanged);
         script(f, Answer(answer), f.path("saved.html"));
@@ -734,7 +734,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(kChanged);
         f.pressKey(Qt::Key_F2); // the program's own preview file
         QVERIFY(QFile::exists(f.path("Temp.htm")));
@@ -755,7 +755,7 @@ private slots:
     void closingTheProgramAsksTheDocumentWindow()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(kChanged);
         f.messageAnswers = {MsgResult::Cancel};
         QVERIFY(!f.closeMain());
@@ -771,7 +771,7 @@ private slots:
     {
         AppFixture f;
         f.clock = QDateTime(QDate(2026, 12, 22), QTime(10, 0, 0));
-        Main *m = f.start();
+        app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("a,b"));
         f.writeFile("A.html", "<P>A</P>");
         f.writeFile("B.html", "<P>B</P>");
@@ -790,7 +790,7 @@ private slots:
         f.trigger("Redo");
 
         f.trigger("Recent");
-        Recently *dialog = m->recently();
+        documents::Recently *dialog = m->recently();
         QVERIFY(dialog);
         QCOMPARE(dialog->ListView1->topLevelItemCount(), 4);
         QCOMPARE(dialog->ListView1->topLevelItem(0)->text(0), f.path("a,b/C.html"));
@@ -829,7 +829,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("History.dat", "C:\\a.html,2026/01/01 1:00:00\r\nC:\\b.html\r\n");
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.trigger("Recent");
         QCOMPARE(m->recently()->ListView1->topLevelItemCount(), 2);
         QCOMPARE(m->recently()->ListView1->topLevelItem(1)->text(1), QString());

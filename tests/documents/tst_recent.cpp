@@ -21,7 +21,7 @@
 #include <QTreeWidget>
 #include <unistd.h>
 
-using RecentFiles::RecordResult;
+using documents::RecentFiles::RecordResult;
 
 namespace {
 
@@ -33,10 +33,10 @@ QDateTime at(int day, int hour, int minute, int second)
 }
 
 // Rows flattened to path, date, path, date...
-QStringList flatten(const QList<RecentFiles::HistoryRow> &rows)
+QStringList flatten(const QList<documents::RecentFiles::HistoryRow> &rows)
 {
     QStringList out;
-    for (const RecentFiles::HistoryRow &row : rows)
+    for (const documents::RecentFiles::HistoryRow &row : rows)
         out << row.path << row.date;
     return out;
 }
@@ -87,11 +87,11 @@ private slots:
 
     void openingPutsTheNewestFirst()
     {
-        QCOMPARE(RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\a.html"), at(2, 3, 4, 5)),
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\a.html"), at(2, 3, 4, 5)),
                  RecordResult::Created);
-        QCOMPARE(RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\b.html"), at(2, 13, 0, 9)),
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\b.html"), at(2, 13, 0, 9)),
                  RecordResult::Written);
-        QCOMPARE(RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\a.html"), at(12, 23, 59, 59)),
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), QStringLiteral("C:\\web\\a.html"), at(12, 23, 59, 59)),
                  RecordResult::Written);
         QCOMPARE(contents(history()), QByteArray("C:\\web\\a.html,2026/01/12 23:59:59\r\n"
                                                  "C:\\web\\b.html,2026/01/02 13:00:09\r\n"
@@ -101,7 +101,7 @@ private slots:
     void missingHistoryIsCreatedWithOneEntry()
     {
         QString error;
-        QCOMPARE(RecentFiles::recordRecentFile(history(), QString::fromUtf8("/文書/ソース表.html"), at(2, 3, 4, 5), &error),
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), QString::fromUtf8("/文書/ソース表.html"), at(2, 3, 4, 5), &error),
                  RecordResult::Created);
         QCOMPARE(contents(history()), ansi("/文書/ソース表.html,2026/01/02 3:04:05\r\n"));
     }
@@ -126,7 +126,7 @@ private slots:
         QFETCH(QByteArray, old);
         QFETCH(QByteArray, kept);
         write(QStringLiteral("History.dat"), old);
-        QCOMPARE(RecentFiles::recordRecentFile(history(), QStringLiteral("/x.html"), at(2, 3, 4, 5)), RecordResult::Written);
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), QStringLiteral("/x.html"), at(2, 3, 4, 5)), RecordResult::Written);
         QCOMPARE(contents(history()), QByteArray("/x.html,2026/01/02 3:04:05\r\n") + kept);
     }
 
@@ -146,9 +146,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, line);
         write(QStringLiteral("History.dat"), "/old.html,2025/01/01 0:00:00\r\n");
-        QCOMPARE(RecentFiles::recordRecentFile(history(), path, at(2, 3, 4, 5)), RecordResult::Written);
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), path, at(2, 3, 4, 5)), RecordResult::Written);
         QCOMPARE(contents(history()), line + "/old.html,2025/01/01 0:00:00\r\n");
-        const RecentFiles::HistoryRead read = RecentFiles::readHistory(history());
+        const documents::RecentFiles::HistoryRead read = documents::RecentFiles::readHistory(history());
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(flatten(read.rows), QStringList({path, QStringLiteral("2026/01/02 3:04:05"), QStringLiteral("/old.html"),
                                                   QStringLiteral("2025/01/01 0:00:00")}));
@@ -172,9 +172,9 @@ private slots:
         QFETCH(QString, path);
         const QByteArray old("/old.html,2025/01/01 0:00:00");
         write(QStringLiteral("History.dat"), old);
-        QCOMPARE(RecentFiles::recordRecentFile(history(), path, at(2, 3, 4, 5)), RecordResult::Skipped);
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), path, at(2, 3, 4, 5)), RecordResult::Skipped);
         QCOMPARE(contents(history()), old);
-        QVERIFY(RecentFiles::RecordRecentFile(nullptr, history(), path));
+        QVERIFY(documents::RecentFiles::RecordRecentFile(nullptr, history(), path));
         QVERIFY(messages.isEmpty());
     }
 
@@ -188,10 +188,10 @@ private slots:
             platform::reloadAnsiCodec();
         });
         const QStringList paths = {QString::fromUtf8("/home/u/\U0001F600/doc.htm"), QString::fromUtf8("/home/u/한국/doc.htm")};
-        QCOMPARE(RecentFiles::recordRecentFile(history(), paths[0], at(2, 3, 4, 5)), RecordResult::Created);
-        QCOMPARE(RecentFiles::recordRecentFile(history(), paths[1], at(2, 3, 4, 5)), RecordResult::Written);
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), paths[0], at(2, 3, 4, 5)), RecordResult::Created);
+        QCOMPARE(documents::RecentFiles::recordRecentFile(history(), paths[1], at(2, 3, 4, 5)), RecordResult::Written);
         QCOMPARE(contents(history()), (paths[1] + ",2026/01/02 3:04:05\r\n" + paths[0] + ",2026/01/02 3:04:05\r\n").toUtf8());
-        const RecentFiles::HistoryRead read = RecentFiles::readHistory(history());
+        const documents::RecentFiles::HistoryRead read = documents::RecentFiles::readHistory(history());
         QVERIFY(read.ok);
         QCOMPARE(flatten(read.rows), QStringList({paths[1], "2026/01/02 3:04:05", paths[0], "2026/01/02 3:04:05"}));
     }
@@ -235,7 +235,7 @@ private slots:
             QVERIFY(QFile::setPermissions(history(), QFile::WriteOwner));
 
         QString error;
-        QCOMPARE(int(RecentFiles::recordRecentFile(path, QStringLiteral("/new.html"), at(2, 3, 4, 5), &error)), expected);
+        QCOMPARE(int(documents::RecentFiles::recordRecentFile(path, QStringLiteral("/new.html"), at(2, 3, 4, 5), &error)), expected);
         QVERIFY(!error.isEmpty());
         // Only what this test changed is put back: chmod follows a link, and the link's target is not ours.
         if (situation == "read-only folder")
@@ -254,13 +254,13 @@ private slots:
         platform::Seams seams = platform::seams();
         seams.clock = [] { return at(9, 8, 7, 6); };
         const platform::SeamsGuard stoppedClock(seams);
-        QVERIFY(RecentFiles::RecordRecentFile(nullptr, history(), QStringLiteral("/a.html")));
+        QVERIFY(documents::RecentFiles::RecordRecentFile(nullptr, history(), QStringLiteral("/a.html")));
         QCOMPARE(contents(history()), QByteArray("/a.html,2026/01/09 8:07:06\r\n"));
         QVERIFY(messages.isEmpty());
 
         const QString folder = dir.filePath(QStringLiteral("folder"));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(!RecentFiles::RecordRecentFile(nullptr, folder, QStringLiteral("/a.html")));
+        QVERIFY(!documents::RecentFiles::RecordRecentFile(nullptr, folder, QStringLiteral("/a.html")));
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QString::fromUtf8("履歴ファイルが見つかりません"));
         QCOMPARE(messages[0].icon, platform::MsgIcon::Warning);
@@ -317,7 +317,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(bool, ok);
         write(QStringLiteral("History.dat"), bytes);
-        const RecentFiles::HistoryRead read = RecentFiles::readHistory(history());
+        const documents::RecentFiles::HistoryRead read = documents::RecentFiles::readHistory(history());
         QCOMPARE(flatten(read.rows), rows);
         QCOMPARE(read.ok, ok);
         QCOMPARE(read.error.isEmpty(), ok);
@@ -333,7 +333,7 @@ private slots:
     void readerFailsWithoutAFile()
     {
         QFETCH(QString, path);
-        const RecentFiles::HistoryRead read = RecentFiles::readHistory(path);
+        const documents::RecentFiles::HistoryRead read = documents::RecentFiles::readHistory(path);
         QVERIFY(!read.ok);
         QVERIFY(!read.error.isEmpty());
         QVERIFY(read.rows.isEmpty());
@@ -346,7 +346,7 @@ private slots:
         write(QStringLiteral("History.dat"), ansi("\"C:\\a,b\\x.html\",2026/01/02 3:04:05\r\n"
                                                   "C:\\表示\\ソース.html,2025/12/31 9:00:00\r\n"
                                                   "C:\\a.html,2025/12/30 23:01:02\r\n"));
-        Recently form(history());
+        documents::Recently form(history());
         QVERIFY(messages.isEmpty());
         QVERIFY(form.loadedOk());
         QCOMPARE(form.windowTitle(), QString::fromUtf8("最近使ったファイル"));
@@ -392,7 +392,7 @@ private slots:
             QVERIFY(QDir().mkpath(history()));
         else if (situation == "odd")
             write(QStringLiteral("History.dat"), "/a,1\r\n/b\r\n");
-        Recently form(history());
+        documents::Recently form(history());
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QString::fromUtf8("履歴ファイルが開けません。"));
         QCOMPARE(messages[0].icon, platform::MsgIcon::Warning);
@@ -423,13 +423,13 @@ private slots:
         write(QStringLiteral("History.dat"), ansi("\"C:\\a,b\\x.html\",2026/01/02 3:04:05\r\n"
                                                   "C:\\表示\\ソース.html,2025/12/31 9:00:00\r\n"
                                                   ",2025/12/30 23:01:02\r\n"));
-        Recently form(history());
+        documents::Recently form(history());
         form.show();
         // A current row without a selection does not count.
         form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
         if (select >= 0)
             form.ListView1->topLevelItem(select)->setSelected(true);
-        QSignalSpy spy(&form, &Recently::openRequested);
+        QSignalSpy spy(&form, &documents::Recently::openRequested);
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QStringList got;
         for (const QList<QVariant> &arguments : spy)
@@ -443,9 +443,9 @@ private slots:
         write(QStringLiteral("History.dat"), "/a,1\r\n");
         QMdiArea area;
         area.resize(800, 600);
-        auto *form = new Recently(history());
+        auto *form = new documents::Recently(history());
         QPointer<QMdiSubWindow> window = platform::addChildWindow(&area, form, platform::ChildKind::Dialog);
-        QPointer<Recently> alive(form);
+        QPointer<documents::Recently> alive(form);
         area.show();
         window->show();
         QTest::mouseClick(form->Command2, Qt::LeftButton);
@@ -456,7 +456,7 @@ private slots:
     void closeHidesAFormOfItsOwn()
     {
         write(QStringLiteral("History.dat"), "/a,1\r\n");
-        Recently form(history());
+        documents::Recently form(history());
         form.show();
         QVERIFY(form.isVisible());
         QTest::mouseClick(form.Command2, Qt::LeftButton);

@@ -113,7 +113,7 @@ private slots:
     void aCopyIsWrittenAfterAQuietMomentNotOnTheKeystroke()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QVERIFY(m->recovery());
         typeAny(f.editor(), QStringLiteral("漢字 and 😀"));
         QVERIFY(recoveryFiles(f.dir()).isEmpty());
@@ -125,7 +125,7 @@ private slots:
     void typingWithoutPauseStillWritesWithinFiveSeconds()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QElapsedTimer clock;
         clock.start();
         while (!QFile::exists(m->recovery()->filePath()) && clock.elapsed() < 8000) {
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, how);
         AppFixture f;
         f.writeFile("a.html", "<P>a</P>");
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         f.typeText(QStringLiteral("x"));
         m->recovery()->writeNow();
         const QString copy = m->recovery()->filePath();
@@ -182,7 +182,7 @@ private slots:
         leaveRecoveryFile(f.dir(), f.path("a.html"), QStringLiteral("<P>unsaved 漢字</P>\r\n"));
         QCOMPARE(recoveryFiles(f.dir()).size(), 1);
         f.messageAnswers = {MsgResult(answer)};
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(f.messages.size(), 1);
         QVERIFY(f.messages.constFirst().request.text.contains(f.path("a.html")));
         QCOMPARE(f.messages.constFirst().request.buttons, platform::MsgButtons::YesNoCancel);
@@ -252,7 +252,7 @@ private slots:
         child.kill(); // SIGKILL: nothing of the clean close runs
         QVERIFY(child.waitForFinished());
         f.messageAnswers = {MsgResult::Yes};
-        Main *m = f.start();
+        app::Main *m = f.start();
         QCOMPARE(f.messages.size(), 1);
         if (editor.isEmpty()) {
             QCOMPARE(f.editorText(), QString::fromUtf8(typed));
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(documents::RecoveryJournal::candidateFolders(roots.value("app")),
                  (QStringList{journalDirs.value("app"), journalDirs.value("state"), journalDirs.value("cache")}));
 
-        Main *m = f.start();
+        app::Main *m = f.start();
         if (expected.isEmpty()) {
             QVERIFY(!m->recovery());
             QCOMPARE(f.messages.size(), 1);
@@ -419,7 +419,7 @@ private slots:
     void aKeptJournalSurvivesTheEndOfTheRun()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         typeAny(f.editor(), QStringLiteral("最後の二秒"));
         QVERIFY(recoveryFiles(f.dir()).isEmpty());
         documents::RecoveryJournal::keepAll();
@@ -447,7 +447,7 @@ private slots:
             QSKIP("only as the child of the recovery test");
         qputenv("TAGLOOM_APPDIR", dir);
         QDir::setCurrent(QString::fromLocal8Bit(dir));
-        Main frame;
+        app::Main frame;
         frame.Load(QString());
         frame.show();
         const QString editor = qEnvironmentVariable("TAGLOOM_RECOVERY_CHILD_EDITOR");

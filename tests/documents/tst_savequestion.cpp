@@ -45,7 +45,7 @@ private slots:
         QFETCH(bool, savedAfter);
         AppFixture f;
         f.writeFile("a.html", "old");
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         f.setEditor(kText);
         f.messageAnswers = {MsgResult(answer)};
         f.pressKey(Qt::Key_F6);
@@ -65,7 +65,7 @@ private slots:
     {
         AppFixture f;
         f.writeFile("a.html", "old");
-        Main *m = f.start(f.path("a.html"));
+        app::Main *m = f.start(f.path("a.html"));
         const QString caption = m->windowTitle();
         f.setEditor(kText);
         f.fileAnswers = {f.path("b.html")};
@@ -101,7 +101,7 @@ private slots:
     void theBackupWritesReferencesWithoutAsking()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         f.setEditor(kText);
         for (int i = 0; i < 100; ++i)
             m->autosaveTick();

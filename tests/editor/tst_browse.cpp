@@ -23,11 +23,11 @@ class BrowseTest : public QObject
 {
     Q_OBJECT
     std::unique_ptr<AppFixture> f;
-    Main *m = nullptr;
+    app::Main *m = nullptr;
 
     void setFlags(bool on)
     {
-        ProgramState &s = m->state();
+        app::ProgramState &s = m->state();
         s.KeyBEnabled = s.KeyIEnabled = s.KeyUEnabled = s.KeyPEnabled = s.KeyAEnabled = s.KeyTEnabled = on;
     }
 
@@ -41,7 +41,7 @@ private slots:
 
     void windowAsDesigned()
     {
-        Browse *b = m->browse();
+        editor::Browse *b = m->browse();
         QCOMPARE(b->windowTitle(), QStringLiteral("ブラウザ"));
         QCOMPARE(b->SSTab1->tabText(0), QStringLiteral("\u3000編集\u3000"));
         QCOMPARE(b->SSTab1->tabText(1), QStringLiteral("ブラウザ"));
@@ -207,7 +207,7 @@ private slots:
         auto panel = [this] { return m->statusPanel(2)->text(); };
         f->setEditor(QStringLiteral("one\r\ntwo"), 3, 5);
         QCOMPARE(panel(), QStringLiteral("2行"));
-        QSignalSpy handled(m->browse(), &Browse::lineCountChanged);
+        QSignalSpy handled(m->browse(), &editor::Browse::lineCountChanged);
         for (const QString &preedit : {QStringLiteral("か"), QStringLiteral("かん")}) {
             QInputMethodEvent event(preedit, {});
             QApplication::sendEvent(f->editor(), &event);
@@ -272,9 +272,9 @@ private slots:
 
     void resizeAssignments()
     {
-        Browse *b = m->browse();
+        editor::Browse *b = m->browse();
         b->resize(platform::twipsToPixels(9000), platform::twipsToPixels(6000));
-        const Browse::Layout l = b->layoutTwips();
+        const editor::Browse::Layout l = b->layoutTwips();
         QCOMPARE(l.tabWidth, 9000 - 70);
         QCOMPARE(l.tabHeight, 6000 - 200);
         QCOMPARE(l.textWidth, l.tabWidth - 250);
@@ -288,13 +288,13 @@ private slots:
 
     void resizeTooSmallKeepsTheLastValidSizes()
     {
-        Browse *b = m->browse();
+        editor::Browse *b = m->browse();
         b->resize(platform::twipsToPixels(3000), platform::twipsToPixels(3000));
-        const Browse::Layout before = b->layoutTwips();
+        const editor::Browse::Layout before = b->layoutTwips();
         QCOMPARE(before.textWidth, 3000 - 70 - 250);
         // 210 x 900 twips inside: the tab control still fits, the text area and the browser do not.
         b->resize(platform::twipsToPixels(210), platform::twipsToPixels(900));
-        const Browse::Layout l = b->layoutTwips();
+        const editor::Browse::Layout l = b->layoutTwips();
         QCOMPARE(l.tabWidth, 140);
         QCOMPARE(l.tabHeight, 700);
         QCOMPARE(l.textWidth, before.textWidth);

@@ -62,15 +62,15 @@ struct NaiveHistory {
         });
     }
     // What the box must show after the history's Undo: the older state, or the box unchanged.
-    Snapshot undo(clsTextHistoryMng &history, TextBox &box)
+    Snapshot undo(editor::clsTextHistoryMng &history, TextBox &box)
     {
         return move(history, box, -1);
     }
-    Snapshot redo(clsTextHistoryMng &history, TextBox &box)
+    Snapshot redo(editor::clsTextHistoryMng &history, TextBox &box)
     {
         return move(history, box, +1);
     }
-    Snapshot move(clsTextHistoryMng &history, TextBox &box, int by)
+    Snapshot move(editor::clsTextHistoryMng &history, TextBox &box, int by)
     {
         const Snapshot unchanged = snapshot(box, keepText);
         paused = true;
@@ -141,7 +141,7 @@ void sendInputMethod(TextBox &box, const QString &preedit, const QString &commit
 // One scripted action on the box or the history: "type:abc", "key:Return", "sel:1,4",
 // "wrap:<B>,</B>", "put:text", "load:text", "elsewhere:text" (an edit by another cursor at the
 // start), "join" and "endjoin" around a joined change, "undo", "redo", and an input method's "pre:かん" (composing), "commit:漢", "cancel".
-void perform(const QString &action, TextBox &box, clsTextHistoryMng &history)
+void perform(const QString &action, TextBox &box, editor::clsTextHistoryMng &history)
 {
     const qsizetype colon = action.indexOf(QLatin1Char(':'));
     const QString verb = action.left(colon);
@@ -284,7 +284,7 @@ private slots:
         QFETCH(int, selLength);
         TextBox box;
         box.setText(loaded);
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         for (const QString &action : actions)
             perform(action, box, history);
@@ -316,7 +316,7 @@ private slots:
         QFETCH(int, length);
         QFETCH(QString, with);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         box.setText(text);
         const auto rowsShort = [&box] {
@@ -347,7 +347,7 @@ private slots:
     void restoringIsAChangeButNotAState()
     {
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QVERIFY(!history.CanUndo());
         QTest::keyClicks(&box, QStringLiteral("ab"));
@@ -378,7 +378,7 @@ private slots:
     {
         QFETCH(bool, modified);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QTest::keyClicks(&box, QStringLiteral("ab"));
         history.Undo();
@@ -419,7 +419,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         box.replaceSelection(first);
         box.setSelStart(0);
@@ -457,7 +457,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, steps);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         const QString before = QStringLiteral("ab\r\ncd");
         box.replaceSelection(before);
@@ -509,7 +509,7 @@ private slots:
         TextBox box;
         box.setText(makeDocument(documentSize, longLines));
         NaiveHistory reference(&box, small);
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
 
         const QStringList pieces{"<B>", "</B>", "<BR>", "\r\n", "abc", "日本語", "\u00a0", "\U0001F600", " ", "\t", "x"};
@@ -642,7 +642,7 @@ private slots:
         constexpr int keys = 2000;
         TextBox box;
         box.setText(makeDocument(documentSize));
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         box.setSelStart(box.textLength() / 2);
         QTest::keyClicks(&box, QStringLiteral("<")); // the first step holds the loaded text
@@ -667,7 +667,7 @@ private slots:
     {
         TextBox box;
         box.setText(makeDocument(5000000));
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QTextCursor cursor(testsupport::doc(box));
         cursor.setPosition(testsupport::doc(box)->characterCount() / 2);
@@ -685,7 +685,7 @@ private slots:
 
     void aDestroyedBoxIsLetGo()
     {
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         auto first = std::make_unique<TextBox>();
         history.setTextBox(first.get());
         QTest::keyClicks(first.get(), QStringLiteral("ab"));
@@ -725,7 +725,7 @@ private slots:
         QFETCH(QString, undone);
         QFETCH(QString, redone);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QTest::keyClicks(&box, QStringLiteral("ab"));
         history.setTextBox(nullptr);
@@ -748,7 +748,7 @@ private slots:
     void onlyTheNewBoxIsWatched()
     {
         TextBox first, second;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&first);
         QTest::keyClicks(&first, QStringLiteral("ab"));
         history.setTextBox(&second);
@@ -771,7 +771,7 @@ private slots:
     {
         QFETCH(bool, takenBack);
         TextBox box;
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QTest::keyClicks(&box, QStringLiteral("head tail"));
         box.setSelStart(5);
@@ -821,7 +821,7 @@ private slots:
     {
         TextBox box;
         box.setText(QStringLiteral("<P>一</P>\r\n<P>二</P>"));
-        clsTextHistoryMng history;
+        editor::clsTextHistoryMng history;
         history.setTextBox(&box);
         QVERIFY(!history.CanUndo());
         history.Undo();
@@ -859,7 +859,7 @@ private slots:
     {
         TextBox box;
         {
-            clsTextHistoryMng history;
+            editor::clsTextHistoryMng history;
             history.setTextBox(&box);
             QTest::keyClicks(&box, QStringLiteral("a"));
         }

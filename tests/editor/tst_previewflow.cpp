@@ -38,7 +38,7 @@ QString pageText(QWebEngineView *view)
 
 // Shows the preview as the user asks for it: "F1" (the embedded browser, the editor stays in
 // front), "tab" (the preview tab) or "F2" (the system's browser).
-void showPreview(AppFixture &f, Browse *b, const QString &how)
+void showPreview(AppFixture &f, editor::Browse *b, const QString &how)
 {
     if (how == QLatin1String("F1")) {
         f.pressKey(Qt::Key_F1);
@@ -59,8 +59,8 @@ private slots:
     void tabSwitchAndButtons()
     {
         AppFixture f;
-        Main *m = f.start();
-        Browse *b = m->browse();
+        app::Main *m = f.start();
+        editor::Browse *b = m->browse();
         QVERIFY(!webView(b->preview()));
         // The preview tab with an empty editor: a file of just CR LF, an empty page.
         b->SSTab1->setCurrentIndex(1);
@@ -90,8 +90,8 @@ private slots:
     void functionKeysFromTheEditor()
     {
         AppFixture f;
-        Main *m = f.start();
-        Browse *b = m->browse();
+        app::Main *m = f.start();
+        editor::Browse *b = m->browse();
         f.setEditor(QStringLiteral("<P>F1</P>"));
         f.pressKey(Qt::Key_F1);
         QVERIFY(webView(b->preview()));
@@ -124,8 +124,8 @@ private slots:
             f.writeFile("Temp.htm", users);
         else if (before == QLatin1String("link"))
             QVERIFY(QFile::link(f.path("target.htm"), f.path("Temp.htm")));
-        Main *m = f.start();
-        Browse *b = m->browse();
+        app::Main *m = f.start();
+        editor::Browse *b = m->browse();
         const QString text = QStringLiteral("<P>プレビュー</P>");
         f.setEditor(text);
         const QString shown = folder + (before == QLatin1String("nothing") ? QStringLiteral("/Temp.htm")

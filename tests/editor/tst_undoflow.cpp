@@ -118,7 +118,7 @@ private slots:
         AppFixture f;
         f.start();
         f.typeText(QStringLiteral("a"));
-        QSignalSpy handled(f.main()->browse(), &Browse::lineCountChanged);
+        QSignalSpy handled(f.main()->browse(), &editor::Browse::lineCountChanged);
         compose(f.editor(), {QStringLiteral("k"), QStringLiteral("か"), QStringLiteral("かん")});
         QCOMPARE(handled.count(), 0);
         QCOMPARE(f.editorText(), QStringLiteral("a"));
@@ -157,7 +157,7 @@ private slots:
         f.writeFile("start.html", "<P>loaded</P>");
         f.start(f.path("start.html"));
         QVERIFY(!f.main()->document().isModified());
-        QSignalSpy handled(f.main()->browse(), &Browse::lineCountChanged);
+        QSignalSpy handled(f.main()->browse(), &editor::Browse::lineCountChanged);
         compose(f.editor(), {QStringLiteral("k"), QStringLiteral("か")});
         sendInputMethod(f.editor(), QString());
         QCOMPARE(handled.count(), 0);

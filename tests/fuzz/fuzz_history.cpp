@@ -50,16 +50,16 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-void printRows(const char *what, const QList<RecentFiles::HistoryRow> &rows)
+void printRows(const char *what, const QList<documents::RecentFiles::HistoryRow> &rows)
 {
     std::fprintf(stderr, "%s:", what);
-    for (const RecentFiles::HistoryRow &row : rows)
+    for (const documents::RecentFiles::HistoryRow &row : rows)
         std::fprintf(stderr, " [%s | %s]", row.path.toUtf8().toPercentEncoding(" /,.:").constData(),
                      row.date.toUtf8().toPercentEncoding(" /,.:").constData());
     std::fprintf(stderr, "\n");
 }
 
-bool sameRows(const QList<RecentFiles::HistoryRow> &a, const QList<RecentFiles::HistoryRow> &b)
+bool sameRows(const QList<documents::RecentFiles::HistoryRow> &a, const QList<documents::RecentFiles::HistoryRow> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -136,7 +136,7 @@ QStringList lineFields(QStringView line)
     }
 }
 
-RecentFiles::HistoryRead referenceRead(const QByteArray &bytes)
+documents::RecentFiles::HistoryRead referenceRead(const QByteArray &bytes)
 {
     QByteArray kept;
     for (const QByteArray &line : byteLines(bytes))
@@ -154,7 +154,7 @@ RecentFiles::HistoryRead referenceRead(const QByteArray &bytes)
             ++end;
         start = end + 1;
     }
-    RecentFiles::HistoryRead read;
+    documents::RecentFiles::HistoryRead read;
     for (qsizetype i = 0; i < fields.size(); i += 2)
         read.rows.append({fields[i], i + 1 < fields.size() ? fields[i + 1] : QString()});
     read.ok = fields.size() % 2 == 0;
@@ -224,12 +224,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         writeFile(history, old);
 
     // Reading.
-    const RecentFiles::HistoryRead before = RecentFiles::readHistory(history);
+    const documents::RecentFiles::HistoryRead before = documents::RecentFiles::readHistory(history);
     FUZZ_CHECK(before.ok == before.error.isEmpty());
     if (missing) {
         FUZZ_CHECK(!before.ok && before.rows.isEmpty());
     } else {
-        const RecentFiles::HistoryRead expected = referenceRead(old);
+        const documents::RecentFiles::HistoryRead expected = referenceRead(old);
         if (!sameRows(before.rows, expected.rows) || before.ok != expected.ok) {
             printRows("expected", expected.rows);
             printRows("read", before.rows);
@@ -240,17 +240,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Recording.
     QString error;
-    const RecentFiles::RecordResult result = RecentFiles::recordRecentFile(history, path, when, &error);
+    const documents::RecentFiles::RecordResult result = documents::RecentFiles::recordRecentFile(history, path, when, &error);
     const QStringList left = QDir(QFileInfo(history).path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     if (path.isEmpty() || path.contains(u'\r') || path.contains(u'\n')) {
-        FUZZ_CHECK(result == RecentFiles::RecordResult::Skipped);
+        FUZZ_CHECK(result == documents::RecentFiles::RecordResult::Skipped);
         if (missing)
             FUZZ_CHECK(left.isEmpty());
         else
             FUZZ_CHECK(readFile(history) == old);
         return 0;
     }
-    FUZZ_CHECK(result == (missing ? RecentFiles::RecordResult::Created : RecentFiles::RecordResult::Written));
+    FUZZ_CHECK(result == (missing ? documents::RecentFiles::RecordResult::Created : documents::RecentFiles::RecordResult::Written));
     FUZZ_CHECK(error.isEmpty());
     // The write leaves nothing of its own beside the history.
     FUZZ_CHECK(left == QStringList{QStringLiteral("History.dat")});
@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(newLine == platform::toAnsi(path + u',' + platform::dateTimeText(when)));
 
     // Read back: the new entry first, whole, then the old rows as they were.
-    const RecentFiles::HistoryRead after = RecentFiles::readHistory(history);
+    const documents::RecentFiles::HistoryRead after = documents::RecentFiles::readHistory(history);
     FUZZ_CHECK(!after.rows.isEmpty());
     if (after.rows[0].path != path)
         printRows("read back", after.rows);

@@ -422,7 +422,7 @@ QStringView lineOf(const QString &text, const std::vector<int> &starts, size_t l
 }
 
 // Everything the interface says agrees with the model; chosen picks the line and offset looked at.
-void checkAll(const TextBox &box, const clsTextHistoryMng &history, const Model &m, unsigned chosen, bool rows)
+void checkAll(const TextBox &box, const editor::clsTextHistoryMng &history, const Model &m, unsigned chosen, bool rows)
 {
     CHECK_TEXT(m.text, box.text());
     CHECK_EQ(int(m.text.size()), box.textLength());
@@ -802,7 +802,7 @@ void setTextOp(Bytes &in, TextBox &box, Model &m)
 }
 
 // Undo or Redo: the text is the state's, the selection the one it was left with.
-void restoreOp(bool undo, TextBox &box, clsTextHistoryMng &history, Model &m)
+void restoreOp(bool undo, TextBox &box, editor::clsTextHistoryMng &history, Model &m)
 {
     const bool could = undo ? m.canUndo() : m.canRedo();
     if (undo) {
@@ -842,7 +842,7 @@ void run(const uint8_t *data, size_t size)
     const unsigned options = in.byte();
     TextBox box;
     box.resize(400, 300);
-    clsTextHistoryMng history;
+    editor::clsTextHistoryMng history;
     Model m;
     if (options & 1) {
         // A document loaded before its history began: the history takes it over.

@@ -25,14 +25,14 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-RakuSerease *openEasySeries(AppFixture &f)
+generators::RakuSerease *openEasySeries(AppFixture &f)
 {
     f.trigger("Rakuraku_Serease");
     QApplication::processEvents();
-    return f.main()->windows().form<RakuSerease>(QStringLiteral("RakuSerease"));
+    return f.main()->windows().form<generators::RakuSerease>(QStringLiteral("RakuSerease"));
 }
 
-void fillTable(RakuSerease *w, const QString &rows, const QString &columns, const QString &border,
+void fillTable(generators::RakuSerease *w, const QString &rows, const QString &columns, const QString &border,
                const QString &height = QString(), const QString &width = QString())
 {
     w->Text1->setText(rows);
@@ -56,7 +56,7 @@ private slots:
         AppFixture f;
         f.start();
         QVERIFY(f.action("Rakuraku_Serease")->isEnabled());
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("楽々シリーズ"));
         QMdiSubWindow *sub = f.main()->windows().window(QStringLiteral("RakuSerease"));
@@ -66,8 +66,8 @@ private slots:
         // Showing it again brings the same window forward.
         f.click(QStringLiteral("Tool"), QStringLiteral("Command81"));
         QApplication::processEvents();
-        QCOMPARE(f.main()->windows().form<RakuSerease>(QStringLiteral("RakuSerease")), w);
-        QCOMPARE(f.main()->findChildren<RakuSerease *>().size(), 1);
+        QCOMPARE(f.main()->windows().form<generators::RakuSerease>(QStringLiteral("RakuSerease")), w);
+        QCOMPARE(f.main()->findChildren<generators::RakuSerease *>().size(), 1);
     }
 
     void closesAndStartsAgain_data()
@@ -81,7 +81,7 @@ private slots:
         QFETCH(bool, closeBox);
         AppFixture f;
         f.start();
-        QPointer<RakuSerease> w = openEasySeries(f);
+        QPointer<generators::RakuSerease> w = openEasySeries(f);
         QVERIFY(w);
         w->Text1->setText(QStringLiteral("5"));
         w->Text4->setText(QStringLiteral("red"));
@@ -92,7 +92,7 @@ private slots:
         else
             w->Command2->click();
         QTRY_VERIFY(w.isNull());
-        RakuSerease *again = openEasySeries(f);
+        generators::RakuSerease *again = openEasySeries(f);
         QVERIFY(again);
         QCOMPARE(again->SSTab1->currentIndex(), 0);
         QCOMPARE(again->Text1->text(), QString());
@@ -105,7 +105,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         QCOMPARE(w->size(), QSize(twipsToPixels(4110), twipsToPixels(4440)));
         QCOMPARE(w->SSTab1->geometry(), QRect(twipsToPixels(120), twipsToPixels(120), twipsToPixels(3855),
@@ -149,7 +149,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         QList<QImage> images;
         for (QLabel *label : w->layoutImages) {
@@ -187,7 +187,7 @@ private slots:
         QFETCH(int, lines);
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         const QString block = generators::frameLayoutBlock(option);
         QCOMPARE(block.count(kCrLf) + 1, lines);
@@ -211,7 +211,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QStringLiteral("ab"), 1);
         // The focus passing over the options chooses none.
@@ -247,7 +247,7 @@ private slots:
         QFETCH(QString, message);
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(1);
         f.setEditor(QStringLiteral("keep"), 4);
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QString, inserted);
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(1);
         // A selection stays in front of the table.
@@ -327,7 +327,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QStringLiteral("before"), 6);
         fillTable(w, QStringLiteral("300"), QStringLiteral("300"), QStringLiteral("1"));
@@ -352,7 +352,7 @@ private slots:
         const generators::ScriptSnippet &snippet = generators::scriptSnippets()[size_t(index)];
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(2);
         auto *button = w->findChild<QPushButton *>(snippet.button);
@@ -384,7 +384,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QString());
         f.click(QStringLiteral("RakuSerease"), QStringLiteral("Command4"));
@@ -397,7 +397,7 @@ private slots:
     {
         AppFixture f;
         f.start();
-        RakuSerease *w = openEasySeries(f);
+        generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.main()->windows().window(QStringLiteral("Browse"))->close();
         QTRY_VERIFY(!f.main()->browse());

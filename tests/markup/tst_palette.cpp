@@ -82,7 +82,7 @@ class PaletteTest : public QObject
     Q_OBJECT
     std::unique_ptr<AppFixture> f;
 
-    Tool *tool() const { return f->main()->tool(); }
+    markup::Tool *tool() const { return f->main()->tool(); }
 
 private slots:
     void initTestCase()
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, tip);
         f->setEditor(QString());
-        Tool *t = tool();
+        markup::Tool *t = tool();
         QWidget *control = f->find<QWidget>("Tool", name);
         QVERIFY(control);
         QVERIFY(control->inherits(type.toLatin1()));
@@ -500,7 +500,7 @@ private slots:
     {
         AppFixture g;
         g.copyWordLists();
-        Main *m = g.start();
+        app::Main *m = g.start();
         g.setEditor(QStringLiteral("one\r\ntwo\r\nthree"), 15);
         g.click("Tool", "Check2");
         QVERIFY(m->tool()->Check2->isChecked());
@@ -513,7 +513,7 @@ private slots:
 
         for (int round = 0; round < 2; ++round) {
             g.trigger("Toolbar");
-            Tool *t = m->tool();
+            markup::Tool *t = m->tool();
             QVERIFY(t);
             QVERIFY(!t->Check1->isChecked());
             QVERIFY(t->Check2->isChecked());
@@ -531,7 +531,7 @@ private slots:
         }
 
         // The new palette drives the flags and inserts as the first one did.
-        Tool *t = m->tool();
+        markup::Tool *t = m->tool();
         g.click("Tool", "Check2");
         g.click("Tool", "Check1");
         QVERIFY(!m->state().AddNbspOnSpace);
@@ -552,7 +552,7 @@ private slots:
     {
         AppFixture g;
         g.copyWordLists();
-        Main *m = g.start();
+        app::Main *m = g.start();
         QMdiSubWindow *w = m->windows().window(QStringLiteral("Browse"));
         w->close();
         QTRY_VERIFY(!m->browse());

@@ -173,7 +173,7 @@ class TagBarTest : public QObject
     Q_OBJECT
     std::unique_ptr<AppFixture> f;
 
-    HTMLBar *bar() const { return f->main()->htmlBar(); }
+    markup::HTMLBar *bar() const { return f->main()->htmlBar(); }
 
     QPushButton *showButton(const QString &name) const
     {
@@ -250,7 +250,7 @@ private slots:
     void firstTabAndEmptyLabelsAtStart()
     {
         AppFixture g;
-        Main *m = g.start();
+        app::Main *m = g.start();
         QCOMPARE(m->htmlBar()->SSTab1->currentIndex(), 0);
         QCOMPARE(m->htmlBar()->Label1->text(), QString());
         QCOMPARE(m->htmlBar()->Label2->text(), QString());
@@ -539,7 +539,7 @@ private slots:
     void nothingHappensWithoutADocumentWindow()
     {
         AppFixture g;
-        Main *m = g.start();
+        app::Main *m = g.start();
         m->windows().window("Browse")->close();
         QTRY_VERIFY(!m->browse());
         for (const char *name : {"Command1", "Command45", "Command49", "Command62"})
@@ -564,7 +564,7 @@ private slots:
         QFETCH(bool, labelsShown);
         AppFixture g;
         g.writeIni(QStringLiteral("[Option]\nHTMLDemo=%1\n").arg(demo));
-        Main *m = g.start();
+        app::Main *m = g.start();
         QCOMPARE(m->windows().window("HTMLBar")->height(), platform::twipsToPixels(heightTwips));
         for (QLabel *label : {m->htmlBar()->Label1, m->htmlBar()->Label2}) {
             const QRect shown = label->visibleRegion().boundingRect();

@@ -25,10 +25,10 @@ using testsupport::AppFixture;
 
 namespace {
 
-TagEntry *openTagEntry(const AppFixture &f)
+markup::TagEntry *openTagEntry(const AppFixture &f)
 {
     f.trigger(QStringLiteral("ShowTagEntry"));
-    return f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+    return f.main()->windows().form<markup::TagEntry>(QStringLiteral("TagEntry"));
 }
 
 // Types as a user does: ASCII key by key, Japanese committed by the input method.
@@ -57,7 +57,7 @@ void type(QWidget *target, const QString &text)
 // Types the text, moves the slider to the slot with the keyboard and clicks "登録する".
 void registerTag(const AppFixture &f, const QString &text, int slot)
 {
-    TagEntry *entry = f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+    markup::TagEntry *entry = f.main()->windows().form<markup::TagEntry>(QStringLiteral("TagEntry"));
     if (!entry)
         entry = openTagEntry(f);
     QVERIFY(entry);
@@ -113,8 +113,8 @@ private slots:
     void window()
     {
         AppFixture f;
-        Main *m = f.start();
-        TagEntry *entry = openTagEntry(f);
+        app::Main *m = f.start();
+        markup::TagEntry *entry = openTagEntry(f);
         QVERIFY(entry);
         QMdiSubWindow *w = m->windows().window(QStringLiteral("TagEntry"));
         QVERIFY(w->isVisible());
@@ -164,7 +164,7 @@ private slots:
         QFETCH(QList<int>, values);
         AppFixture f;
         f.start();
-        TagEntry *entry = openTagEntry(f);
+        markup::TagEntry *entry = openTagEntry(f);
         entry->Slider1->setFocus();
         for (qsizetype i = 0; i < keys.size(); ++i) {
             QTest::keyClick(entry->Slider1, Qt::Key(keys[i]));
@@ -202,7 +202,7 @@ private slots:
             f.start();
             registerTag(f, text, 1);
             // The window stays open with its text, so the same text goes to another slot at once.
-            TagEntry *entry = f.main()->windows().form<TagEntry>(QStringLiteral("TagEntry"));
+            markup::TagEntry *entry = f.main()->windows().form<markup::TagEntry>(QStringLiteral("TagEntry"));
             QVERIFY(entry && entry->isVisible());
             QCOMPARE(entry->Text1->text(), text);
             QCOMPARE(entry->Slider1->value(), 1);
@@ -257,7 +257,7 @@ private slots:
         f.writeIni(QStringLiteral("[Option]\nKeyB=1\n"));
         QVERIFY(app::WriteUserTag(QStringLiteral("Tag7"), text));
         QCOMPARE(iniLine(f, QStringLiteral("Tag7")), QStringLiteral("Tag7=") + line);
-        QCOMPARE(settings::readValue(QLatin1String(settings::kTagSection), QStringLiteral("Tag7")), text);
+        QCOMPARE(app::settings::readValue(QLatin1String(app::settings::kTagSection), QStringLiteral("Tag7")), text);
         QCOMPARE(f.iniValue(QStringLiteral("Option"), QStringLiteral("KeyB")), QStringLiteral("1"));
     }
 
@@ -267,7 +267,7 @@ private slots:
         {
             AppFixture f;
             f.writeIni(QStringLiteral("[TAG]\nTag1=old\n"));
-            Main *m = f.start();
+            app::Main *m = f.start();
             const QByteArray before = f.readFile(QStringLiteral("set.ini"));
             {
                 testsupport::ReadOnlyFolder locked(f.dir());
@@ -310,7 +310,7 @@ private slots:
     void laterRegistrationOfTheSlotIsKept()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         {
             testsupport::ReadOnlyFolder locked(f.dir());
             if (!locked.isActive())
@@ -327,7 +327,7 @@ private slots:
     void tagBarShownAgainHasTheTags()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         registerTag(f, QStringLiteral("<CENTER>"), 3);
         QCOMPARE(iniLine(f, QStringLiteral("Tag3")), QStringLiteral("Tag3=<CENTER>"));
         QCOMPARE(userTagButton(f, 3)->text(), QStringLiteral("<CENTER>"));
@@ -348,8 +348,8 @@ private slots:
     void closeSavesNothingAndOpensEmpty()
     {
         AppFixture f;
-        Main *m = f.start();
-        TagEntry *entry = openTagEntry(f);
+        app::Main *m = f.start();
+        markup::TagEntry *entry = openTagEntry(f);
         QTest::keyClicks(entry->Text1, QStringLiteral("<P>"));
         entry->Slider1->setValue(5);
         QTest::mouseClick(entry->Command2, Qt::LeftButton);
@@ -364,8 +364,8 @@ private slots:
     void emptyUserTag()
     {
         AppFixture g;
-        Main *m = g.start();
-        HTMLBar *b = m->htmlBar();
+        app::Main *m = g.start();
+        markup::HTMLBar *b = m->htmlBar();
         b->SSTab1->setCurrentIndex(0);
         QTest::mouseMove(m, QPoint(1, 1));
         QTest::mouseMove(b->button(QStringLiteral("Command4")));
@@ -385,9 +385,9 @@ private slots:
     void hoverShowsTheTagAsTyped()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         registerTag(f, QStringLiteral("<B>&amp;</B>"), 6);
-        HTMLBar *bar = m->htmlBar();
+        markup::HTMLBar *bar = m->htmlBar();
         bar->SSTab1->setCurrentIndex(0);
         QTest::mouseMove(m, QPoint(1, 1));
         QTest::mouseMove(bar->button(QStringLiteral("Command3")));
@@ -402,7 +402,7 @@ private slots:
     void ampersandIsNoAccessKey()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         registerTag(f, QStringLiteral("&nbsp;"), 1);
         registerTag(f, QStringLiteral("&shy;"), 2);
         m->htmlBar()->SSTab1->setCurrentIndex(3);
@@ -419,7 +419,7 @@ private slots:
         const QByteArray ini = f.readFile(QStringLiteral("set.ini"));
         AppFixture g;
         g.writeFile(QStringLiteral("set.ini"), ini);
-        Main *n = g.start();
+        app::Main *n = g.start();
         n->htmlBar()->SSTab1->setCurrentIndex(3);
         g.setEditor(QStringLiteral("abc"), 3, 0);
         n->htmlBar()->SSTab1->setFocus();
@@ -432,13 +432,13 @@ private slots:
     void showActionForThePalette()
     {
         AppFixture f;
-        Main *m = f.start();
+        app::Main *m = f.start();
         QAction *show = f.action(QStringLiteral("ShowTagEntry"));
         QVERIFY(show);
         QVERIFY(show->isEnabled());
         QVERIFY(!m->windows().form(QStringLiteral("TagEntry")));
         show->trigger();
-        QVERIFY(m->windows().form<TagEntry>(QStringLiteral("TagEntry")));
+        QVERIFY(m->windows().form<markup::TagEntry>(QStringLiteral("TagEntry")));
         QVERIFY(m->windows().window(QStringLiteral("TagEntry"))->isVisible());
     }
 };

@@ -82,8 +82,8 @@ private slots:
         AppFixture f;
         f.writeFile("Text/Face.txt", cp932(QStringLiteral("（＾＾）\n\n☆\n")));
         f.writeFile("Text/Color.txt", QByteArray("red\rblue\r"));
-        Main *m = f.start();
-        Tool *t = m->tool();
+        app::Main *m = f.start();
+        markup::Tool *t = m->tool();
         QCOMPARE(t->Combo1->count(), 3);
         QCOMPARE(t->Combo1->itemText(0), QStringLiteral("（＾＾）"));
         QCOMPARE(t->Combo1->itemText(1), QString());

@@ -13,7 +13,7 @@ namespace {
 // A text box with its undo history, holding text as one change after the empty start.
 struct Edited {
     TextBox box;
-    clsTextHistoryMng history;
+    editor::clsTextHistoryMng history;
 
     explicit Edited(const QString &text)
     {

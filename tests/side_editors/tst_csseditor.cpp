@@ -28,7 +28,7 @@ class CSSEditerTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> f;
-    CSSEditer *editor = nullptr;
+    side_editors::CSSEditer *editor = nullptr;
 
 private slots:
     void initTestCase()
@@ -36,7 +36,7 @@ private slots:
         f = std::make_unique<AppFixture>();
         f->copyWordLists();
         f->start();
-        editor = testsupport::openEditor<CSSEditer>(*f, QStringLiteral("CSSEditer"));
+        editor = testsupport::openEditor<side_editors::CSSEditer>(*f, QStringLiteral("CSSEditer"));
         QVERIFY(editor);
     }
     void cleanupTestCase() { f.reset(); }
@@ -119,7 +119,7 @@ private slots:
         AppFixture g;
         g.copyWordLists();
         g.start();
-        auto *fresh = testsupport::openEditor<CSSEditer>(g, QStringLiteral("CSSEditer"));
+        auto *fresh = testsupport::openEditor<side_editors::CSSEditer>(g, QStringLiteral("CSSEditer"));
         QVERIFY(fresh);
         QTest::mouseClick(fresh->Command1, Qt::LeftButton);
         g.fileAnswers = {g.path("style.css")};

@@ -23,7 +23,7 @@ QRect pixels(int left, int top, int width, int height)
 }
 
 // Brings the button's page to the front, as a user does before clicking it.
-QPushButton *showButton(JSEditer *editor, const QString &name)
+QPushButton *showButton(side_editors::JSEditer *editor, const QString &name)
 {
     QPushButton *b = editor->button(name);
     if (!b)
@@ -41,7 +41,7 @@ class JSEditerTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> f;
-    JSEditer *editor = nullptr;
+    side_editors::JSEditer *editor = nullptr;
 
 private slots:
     void initTestCase()
@@ -49,7 +49,7 @@ private slots:
         f = std::make_unique<AppFixture>();
         f->copyWordLists();
         f->start();
-        editor = testsupport::openEditor<JSEditer>(*f, QStringLiteral("JSEditer"));
+        editor = testsupport::openEditor<side_editors::JSEditer>(*f, QStringLiteral("JSEditer"));
         QVERIFY(editor);
     }
     void cleanupTestCase() { f.reset(); }
@@ -212,7 +212,7 @@ private slots:
         AppFixture g;
         g.copyWordLists();
         g.start();
-        auto *fresh = testsupport::openEditor<JSEditer>(g, QStringLiteral("JSEditer"));
+        auto *fresh = testsupport::openEditor<side_editors::JSEditer>(g, QStringLiteral("JSEditer"));
         QVERIFY(fresh);
         QVERIFY(fresh->Label3->text().isEmpty());
         QCOMPARE(fresh->Label3->height(), platform::twipsToPixels(255));

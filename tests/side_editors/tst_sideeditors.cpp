@@ -365,9 +365,9 @@ private slots:
         f.start();
         SideEditor *editor = openEditor(f, form);
         const auto writeAgain = [editor] {
-            if (auto *js = qobject_cast<JSEditer *>(editor))
+            if (auto *js = qobject_cast<side_editors::JSEditer *>(editor))
                 return js->SaveScriptFile();
-            return qobject_cast<CSSEditer *>(editor)->SaveStyleFile();
+            return qobject_cast<side_editors::CSSEditer *>(editor)->SaveStyleFile();
         };
         // No file chosen yet: nothing to write to, and that is said.
         typeInto(editor->Text1, QStringLiteral("one"));

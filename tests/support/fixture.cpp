@@ -133,9 +133,9 @@ void AppFixture::copyWordLists() const
     }
 }
 
-Main *AppFixture::start(const QString &commandLine)
+app::Main *AppFixture::start(const QString &commandLine)
 {
-    m_main = std::make_unique<Main>();
+    m_main = std::make_unique<app::Main>();
     m_main->Load(commandLine);
     m_main->show();
     if (!QTest::qWaitForWindowExposed(m_main.get()))

@@ -66,10 +66,10 @@ public:
     void copyWordLists() const;
 
     // Creates the frame, runs its start-up and shows it.
-    Main *start(const QString &commandLine = QString());
+    app::Main *start(const QString &commandLine = QString());
     // Closes the frame as the user would; true when it closed.
     bool closeMain();
-    Main *main() const { return m_main.get(); }
+    app::Main *main() const { return m_main.get(); }
     platform::TextBox *editor() const;
 
     template <typename T> T *find(const QString &name) const
@@ -114,7 +114,7 @@ private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
     QByteArray m_oldAppDir;
-    std::unique_ptr<Main> m_main;
+    std::unique_ptr<app::Main> m_main;
     // The scripted seams above; ending first, it puts back the seams the fixture found.
     std::optional<platform::SeamsGuard> m_seams;
 };

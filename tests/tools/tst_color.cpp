@@ -20,16 +20,16 @@ class ColorTest : public QObject
     Q_OBJECT
     std::unique_ptr<AppFixture> f;
 
-    Color *openColor()
+    tools::Color *openColor()
     {
         f->click(QStringLiteral("Tool"), QStringLiteral("Command68"));
-        return f->find<Color>(QStringLiteral("Color"));
+        return f->find<tools::Color>(QStringLiteral("Color"));
     }
     void closeColor()
     {
         if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Color")))
             w->close();
-        QTRY_VERIFY(!f->find<Color>(QStringLiteral("Color")));
+        QTRY_VERIFY(!f->find<tools::Color>(QStringLiteral("Color")));
     }
 
 private slots:
@@ -63,7 +63,7 @@ private slots:
         QFETCH(QString, label);
         QCOMPARE(tools::channelHex(value), label);
         // The window's label follows its bar, by value and while the thumb is dragged.
-        Color *c = openColor();
+        tools::Color *c = openColor();
         QVERIFY(c);
         c->HScroll2->setValue(value);
         QCOMPARE(c->Label6->text(), label);
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QList<int>, before);
         QFETCH(QList<int>, after);
         QFETCH(QString, code);
-        Color *c = openColor();
+        tools::Color *c = openColor();
         c->HScroll1->setValue(before[0]);
         c->HScroll2->setValue(before[1]);
         c->HScroll3->setValue(before[2]);
@@ -125,7 +125,7 @@ private slots:
         auto *mime = new QMimeData;
         mime->setImageData(QImage(4, 4, QImage::Format_RGB32));
         QApplication::clipboard()->setMimeData(mime);
-        Color *c = openColor();
+        tools::Color *c = openColor();
         QCOMPARE(c->Label5->text(), QStringLiteral("00"));
         QCOMPARE(c->Label6->text(), QStringLiteral("00"));
         QCOMPARE(c->Label7->text(), QStringLiteral("00"));
@@ -138,7 +138,7 @@ private slots:
 
     void orange()
     {
-        Color *c = openColor();
+        tools::Color *c = openColor();
         c->HScroll1->setValue(255);
         c->HScroll2->setValue(128);
         c->HScroll3->setValue(0);
@@ -160,7 +160,7 @@ private slots:
 
     void stepsOfTheBars()
     {
-        Color *c = openColor();
+        tools::Color *c = openColor();
         c->HScroll3->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(c->HScroll3->value(), 1);
         c->HScroll3->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -172,7 +172,7 @@ private slots:
     void copyThatFailsWarns()
     {
         QString offered;
-        Color c([&offered](const QString &text) {
+        tools::Color c([&offered](const QString &text) {
             offered = text;
             return false;
         });

@@ -22,17 +22,17 @@ namespace {
 const QString kFindEnd = QStringLiteral("文書の検索が終わりました。");
 const QString kReplaceEnd = QStringLiteral("文書の検索と置換が終わりました。");
 
-Finder *openFinder(AppFixture &f)
+tools::Finder *openFinder(AppFixture &f)
 {
     f.trigger("Find");
-    return f.find<Finder>(QStringLiteral("Finder"));
+    return f.find<tools::Finder>(QStringLiteral("Finder"));
 }
 
 void closeFinder(AppFixture &f)
 {
     if (QMdiSubWindow *w = f.main()->windows().window(QStringLiteral("Finder")))
         w->close();
-    QTRY_VERIFY(!f.find<Finder>(QStringLiteral("Finder")));
+    QTRY_VERIFY(!f.find<tools::Finder>(QStringLiteral("Finder")));
 }
 
 struct Selection {
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QString, searchText);
         QFETCH(bool, findEnabled);
         f->setEditor(QStringLiteral("abc def"), 0, selLength);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         QVERIFY(finder);
         QCOMPARE(finder->Text1->text(), searchText);
         QCOMPARE(finder->Text1->selectedText(), searchText);
@@ -211,7 +211,7 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(QList<int>, starts);
         f->setEditor(QStringLiteral("xxABCxxabc"));
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Check2->setChecked(matchCase);
         Selection last{0, 0};
@@ -327,7 +327,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
         f->setEditor(text);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(needle);
         f->click(QStringLiteral("Finder"), QStringLiteral("Command1"));
         QCOMPARE(selection(*f).start, start);
@@ -342,7 +342,7 @@ private slots:
     void replaceOneSteps()
     {
         f->setEditor(QStringLiteral("abc abc"), 0, 0);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("x"));
         // The first press only selects; each further one replaces and selects the next.
@@ -367,7 +367,7 @@ private slots:
     void replaceOneHonoursMatchCase()
     {
         f->setEditor(QStringLiteral("Abc abc"), 0, 3);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("x"));
         finder->Check2->setChecked(true);
@@ -404,7 +404,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(int, caret);
         f->setEditor(text, 0, 0);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(needle);
         finder->Text2->setText(replacement);
         finder->Check2->setChecked(matchCase);
@@ -422,7 +422,7 @@ private slots:
         f->setEditor(text, 0, 0);
         f->typeText(QStringLiteral("!"));
         const QString before = f->editorText();
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("xyz"));
         f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
@@ -441,7 +441,7 @@ private slots:
         f->setEditor(line, 0, 0);
         f->typeText(QStringLiteral("!"));
         const QString before = f->editorText();
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("<td>"));
         finder->Text2->setText(QStringLiteral("<TD class=\"wide\">"));
         f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
@@ -467,7 +467,7 @@ private slots:
         f->setEditor(text, 0, 0);
         platform::TextBox *editor = f->editor();
         QVERIFY(testsupport::breaks(*editor).empty());
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QStringLiteral("<b>"));
         finder->Text2->setText(QStringLiteral("<span class=\"number\">"));
         f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
@@ -493,7 +493,7 @@ private slots:
     void emptySearchTextDoesNothing()
     {
         f->setEditor(QStringLiteral("abc"), 1, 0);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Text1->setText(QString());
         finder->Text2->setText(QStringLiteral("x"));
         QVERIFY(!finder->Command3->isEnabled());
@@ -507,15 +507,15 @@ private slots:
 
     void replaceRowHeight()
     {
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Finder"));
         QVERIFY(w);
         QVERIFY(!finder->Text2->isVisibleTo(w) || finder->Text2->geometry().top() >= finder->height());
         finder->Check3->setChecked(true);
-        QVERIFY(qAbs(platform::windowTwips(w).height() - Finder::kTallHeightTwips) < 15);
+        QVERIFY(qAbs(platform::windowTwips(w).height() - tools::Finder::kTallHeightTwips) < 15);
         QVERIFY(finder->Command4->geometry().bottom() < finder->height());
         finder->Check3->setChecked(false);
-        QVERIFY(qAbs(platform::windowTwips(w).height() - Finder::kShortHeightTwips) < 15);
+        QVERIFY(qAbs(platform::windowTwips(w).height() - tools::Finder::kShortHeightTwips) < 15);
         QVERIFY(finder->Text2->geometry().top() >= finder->height());
     }
 
@@ -529,7 +529,7 @@ private slots:
     void shownBy()
     {
         QFETCH(QString, way);
-        QVERIFY(!f->find<Finder>(QStringLiteral("Finder")));
+        QVERIFY(!f->find<tools::Finder>(QStringLiteral("Finder")));
         if (way == QLatin1String("menu")) {
             f->trigger("Find");
         } else if (way == QLatin1String("toolbar")) {
@@ -540,14 +540,14 @@ private slots:
             f->editor()->setFocus();
             f->pressKey(Qt::Key_F5);
         }
-        QTRY_VERIFY(f->find<Finder>(QStringLiteral("Finder")));
+        QTRY_VERIFY(f->find<tools::Finder>(QStringLiteral("Finder")));
         QVERIFY(f->main()->windows().window(QStringLiteral("Finder"))->isVisible());
     }
 
     void picture()
     {
         f->setEditor(QStringLiteral("abc"), 0, 3);
-        Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(*f);
         finder->Check3->setChecked(true);
         QVERIFY(f->main()->windows().window(QStringLiteral("Finder"))->grab().save(QStringLiteral("/tmp/tagloom-finder.png")));
     }

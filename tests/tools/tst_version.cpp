@@ -14,9 +14,9 @@ using testsupport::AppFixture;
 
 namespace {
 
-constexpr double kCentre = version::kFrameWidthTwips / 2.0;
+constexpr double kCentre = tools::version::kFrameWidthTwips / 2.0;
 
-double centreOf(const version *v, int label)
+double centreOf(const tools::version *v, int label)
 {
     return v->labelLeftTwips(label) + v->labelWidthTwips(label) / 2;
 }
@@ -48,16 +48,16 @@ class VersionTest : public QObject
     Q_OBJECT
     std::unique_ptr<AppFixture> f;
 
-    version *openAbout()
+    tools::version *openAbout()
     {
         f->trigger("Version_Info");
-        return f->find<version>(QStringLiteral("version"));
+        return f->find<tools::version>(QStringLiteral("version"));
     }
     void closeAbout()
     {
         if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("version")))
             w->close();
-        QTRY_VERIFY(!f->find<version>(QStringLiteral("version")));
+        QTRY_VERIFY(!f->find<tools::version>(QStringLiteral("version")));
     }
 
 private slots:
@@ -93,7 +93,7 @@ private slots:
 
     void opensWithItsTexts()
     {
-        version *v = openAbout();
+        tools::version *v = openAbout();
         QVERIFY(v);
         QCOMPARE(v->Label1->text(), QStringLiteral("Tagloom Version 2.06"));
         QVERIFY(!v->Label2->text().isEmpty());
@@ -111,7 +111,7 @@ private slots:
 
     void slidesToTheMiddleAndStops()
     {
-        version *v = openAbout();
+        tools::version *v = openAbout();
         // A line that starts on the far side of the centre stays where it is.
         const bool moves3 = centreOf(v, 3) < kCentre;
         QTRY_COMPARE_WITH_TIMEOUT(v->AnimationStage, QStringLiteral("End"), 5000);
@@ -146,8 +146,8 @@ private slots:
 
     void closingMidSlideStopsIt()
     {
-        version *v = openAbout();
-        QPointer<version> form(v);
+        tools::version *v = openAbout();
+        QPointer<tools::version> form(v);
         QMdiSubWindow *window = f->main()->windows().window(QStringLiteral("version"));
         bool timerActiveAfterClose = true;
         double leftAtClose = 0;
@@ -168,20 +168,20 @@ private slots:
 
     void addressOpensInTheBrowser()
     {
-        version *v = openAbout();
+        tools::version *v = openAbout();
         f->opened.clear();
         QTest::mouseClick(v->Label4, Qt::LeftButton);
         QCOMPARE(f->opened.size(), 1);
         QCOMPARE(f->opened[0], QUrl(v->address()));
         QVERIFY(f->opened[0].isValid());
-        QVERIFY(f->find<version>(QStringLiteral("version")));
+        QVERIFY(f->find<tools::version>(QStringLiteral("version")));
     }
 
     void closeButton()
     {
         openAbout();
         f->click(QStringLiteral("version"), QStringLiteral("Command1"));
-        QTRY_VERIFY(!f->find<version>(QStringLiteral("version")));
+        QTRY_VERIFY(!f->find<tools::version>(QStringLiteral("version")));
     }
 };
 

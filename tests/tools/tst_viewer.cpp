@@ -46,16 +46,16 @@ class ViewerTest : public QObject
     QString pictures;
     QString oldCwd;
 
-    Viewer *openViewer()
+    tools::Viewer *openViewer()
     {
         f->click(QStringLiteral("Tool"), QStringLiteral("Command1"));
-        return f->find<Viewer>(QStringLiteral("Viewer"));
+        return f->find<tools::Viewer>(QStringLiteral("Viewer"));
     }
     void closeViewer()
     {
         if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Viewer")))
             w->close();
-        QTRY_VERIFY(!f->find<Viewer>(QStringLiteral("Viewer")));
+        QTRY_VERIFY(!f->find<tools::Viewer>(QStringLiteral("Viewer")));
     }
     void drop(const QMimeData *data, QPoint at = QPoint(2, 2))
     {
@@ -145,7 +145,7 @@ private slots:
 
     void listsStartAtTheCurrentDirectory()
     {
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         QVERIFY(v);
         QCOMPARE(v->directory(), QFileInfo(pictures).canonicalFilePath());
         QStringList files;
@@ -187,7 +187,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QList<QSizeF>, shown);
         QFETCH(QList<bool>, stretched);
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         for (int i = 0; i < files.size(); ++i) {
             QListWidgetItem *item = v->File1->findItems(files[i], Qt::MatchExactly).value(0);
             QVERIFY(item);
@@ -209,7 +209,7 @@ private slots:
 
     void gifLoads()
     {
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         v->showFile(QStringLiteral("dot.gif"));
         QVERIFY(f->messages.isEmpty());
         QVERIFY(v->hasPicture());
@@ -218,7 +218,7 @@ private slots:
 
     void notAPicture()
     {
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         v->showFile(QStringLiteral("photo.jpg"));
         const QString size = v->Label1->text();
         const QSize picture = v->Image1->size();
@@ -247,7 +247,7 @@ private slots:
         QFETCH(bool, withAlt);
         QFETCH(QString, alt);
         QFETCH(QString, result);
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         v->showFile(QStringLiteral("photo.jpg"));
         v->Check1->setChecked(withAlt);
         v->Text1->setText(alt);
@@ -263,7 +263,7 @@ private slots:
 
     void noDragWithoutPicture()
     {
-        Viewer *v = openViewer();
+        tools::Viewer *v = openViewer();
         QVERIFY(!v->hasPicture());
         QVERIFY(!v->createDragData());
         // Pressing on the empty box starts nothing.
