@@ -133,8 +133,6 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
 
 Main::~Main()
 {
-    // The history watches the editor; it goes first.
-    m_history.reset();
     // The child windows go while the frame is whole: what they tell it on their way out
     // (caption, actions) reaches a frame that still has its members.
     delete m_mdiArea;
@@ -250,8 +248,6 @@ editor::Browse *Main::createBrowse()
     if (m_state.EditorTextColor)
         form->Text1->setForeColor(platform::colorFromRgb(*m_state.EditorTextColor));
     m_document->attachEditor(form->Text1);
-    if (m_history)
-        m_history->setTextBox(form->Text1);
     connect(form, &QObject::destroyed, this, [this] { setDocumentActionsEnabled(false); });
     return form;
 }
@@ -409,8 +405,7 @@ void Main::Load(const QString &commandLine)
     markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
 
     // From here on every change of the editor is an undo step; the loaded document is not.
-    m_history = std::make_unique<editor::clsTextHistoryMng>();
-    m_history->setTextBox(editor());
+    m_document->startHistory();
     m_started = true;
 
     // Unsaved text is kept aside from now on, beside the settings or, where they cannot be
@@ -426,8 +421,7 @@ void Main::Load(const QString &commandLine)
                                  .arg(documents::RecoveryJournal::candidateFolders(appDir).join(QLatin1Char('\n'))),
                              platform::MsgIcon::Warning);
     } else {
-        m_recovery = new documents::RecoveryJournal(*m_document, journalFolder, this);
-        m_recovery->start();
+        m_document->startRecovery(journalFolder);
     }
     documents::offerRecovery(*m_document, this, {appDir, journalFolder}, [this](const QString &name) -> documents::Document * {
         if (!m_windows->entry(name))
@@ -493,16 +487,14 @@ void Main::onFunctionKey(int key)
 
 void Main::commandUndo()
 {
-    if (m_history)
-        m_history->Undo();
+    m_document->undo();
     if (platform::TextBox *e = editor())
         e->setFocus(Qt::OtherFocusReason);
 }
 
 void Main::commandRedo()
 {
-    if (m_history)
-        m_history->Redo();
+    m_document->redo();
     if (platform::TextBox *e = editor())
         e->setFocus(Qt::OtherFocusReason);
 }
@@ -730,8 +722,8 @@ void Main::closeEvent(QCloseEvent *event)
     if (editor::Browse *b = browse())
         b->RemoveDropHook();
     editor::deletePreviewFile();
-    if (m_recovery)
-        m_recovery->finish();
+    if (documents::RecoveryJournal *journal = m_document->recovery())
+        journal->finish();
     event->accept();
 }
 

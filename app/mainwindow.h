@@ -19,11 +19,9 @@ namespace documents {
 class Document;
 class PrintService;
 class Recently;
-class RecoveryJournal;
 }
 namespace editor {
 class Browse;
-class clsTextHistoryMng;
 }
 namespace markup {
 class HTMLBar;
@@ -58,12 +56,8 @@ public:
     app::ChildWindows &windows() const { return *m_windows; }
     QMdiArea *mdiArea() const { return m_mdiArea; }
     QTimer *autosaveTimer() const { return m_autosaveTimer; }
-    // The copy of unsaved text kept for a crash; nullptr until the end of start-up.
-    documents::RecoveryJournal *recovery() const { return m_recovery; }
     // True while the close sequence runs (its questions open).
     bool isClosing() const { return m_closing; }
-    // The one undo manager; nullptr until the end of start-up.
-    editor::clsTextHistoryMng *history() const { return m_history.get(); }
 
     // The forms the frame talks to, nullptr while their windows are closed.
     editor::Browse *browse() const;
@@ -136,9 +130,7 @@ private:
     documents::Document *m_document = nullptr;
     platform::ActionCollection *m_actions = nullptr;
     app::ChildWindows *m_windows = nullptr;
-    documents::RecoveryJournal *m_recovery = nullptr;
     bool m_closing = false;
-    std::unique_ptr<editor::clsTextHistoryMng> m_history;
     std::unique_ptr<documents::PrintService> m_printService;
     std::array<QLabel *, 4> m_panels{};
     QAction *m_undoAction = nullptr;

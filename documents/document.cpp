@@ -1,9 +1,12 @@
 #include "document.h"
 
+#include "documents/recovery.h"
 #include "documents/tl.h"
+#include "editor/texthistory.h"
 #include "platform/textbox.h"
 
 #include <QFile>
+#include <utility>
 #include <sys/stat.h>
 
 namespace documents {
@@ -11,6 +14,8 @@ namespace documents {
 Document::Document(const QString &product, QObject *parent) : QObject(parent), m_product(product), m_caption(product)
 {
 }
+
+Document::~Document() = default;
 
 void Document::attachEditor(platform::TextBox *editor)
 {
@@ -20,6 +25,8 @@ void Document::attachEditor(platform::TextBox *editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     makeUntitled();
+    if (m_history)
+        m_history->setTextBox(editor);
     if (editor)
         connect(editor, &QObject::destroyed, this, [this, editor] {
             if (m_editor == editor || !m_editor) {
@@ -116,6 +123,38 @@ void Document::setBusy(bool busy)
         return;
     m_busy = busy;
     emit busyChanged(busy);
+}
+
+void Document::startHistory()
+{
+    m_history = std::make_unique<editor::clsTextHistoryMng>();
+    m_history->setTextBox(m_editor);
+}
+
+void Document::undo()
+{
+    if (m_history)
+        m_history->Undo();
+}
+
+void Document::redo()
+{
+    if (m_history)
+        m_history->Redo();
+}
+
+bool Document::startRecovery(const QString &folder, const QString &editor, const QString &title)
+{
+    delete std::exchange(m_recovery, nullptr);
+    auto *journal = new RecoveryJournal(*this, folder, this);
+    if (!editor.isEmpty())
+        journal->setEditor(editor, title);
+    if (!journal->start()) {
+        delete journal;
+        return false;
+    }
+    m_recovery = journal;
+    return true;
 }
 
 bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report)

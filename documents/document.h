@@ -3,11 +3,18 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "platform/codec.h"
 #include "platform/textbox.h"
 
+namespace editor {
+class clsTextHistoryMng;
+}
+
 namespace documents {
+
+class RecoveryJournal;
 
 // One document: the editor that holds its text, the file it belongs to, the name its file
 // dialogs start with and the caption it asks its window for. The modified flag is the text
@@ -18,6 +25,7 @@ class Document : public QObject
 public:
     // product: the caption of an untitled document, and what follows a file's path in it.
     explicit Document(const QString &product = QStringLiteral("Tagloom"), QObject *parent = nullptr);
+    ~Document() override;
 
     // nullptr while the editor's window is closed.
     platform::TextBox *editor() const { return m_editor; }
@@ -86,6 +94,20 @@ public:
     // report (when given) tells what could not be decoded.
     bool load(const QString &path, QWidget *owner, platform::DecodeReport *report = nullptr);
 
+    // From now on every change of the text is an undo step; what the editor holds now is not.
+    void startHistory();
+    // nullptr until startHistory.
+    editor::clsTextHistoryMng *history() const { return m_history.get(); }
+    void undo();
+    void redo();
+
+    // Keeps the unsaved text in folder from now on; editor and title name the editor it is
+    // offered back to (empty: the document window). False when another running copy uses the
+    // folder; then there is no journal.
+    bool startRecovery(const QString &folder, const QString &editor = {}, const QString &title = {});
+    // nullptr without a journal.
+    RecoveryJournal *recovery() const { return m_recovery; }
+
 signals:
     void captionChanged(const QString &caption);
     // A new editor holds the document (nullptr: its window closed).
@@ -101,6 +123,8 @@ private:
     QPointer<platform::TextBox> m_editor;
     std::function<platform::TextBox *()> m_provider;
     bool m_busy = false;
+    std::unique_ptr<editor::clsTextHistoryMng> m_history;
+    RecoveryJournal *m_recovery = nullptr; // a child of the document
 };
 
 } // namespace documents

@@ -75,15 +75,19 @@ SideEditor::SideEditor(const SideEditorDesign &design, QWidget *parent)
     // Its text is kept for a crash like the document's, and offered back to this editor.
     const QString folder = documents::RecoveryJournal::writableFolder(
         documents::RecoveryJournal::candidateFolders(platform::appDir()));
-    if (!folder.isEmpty()) {
-        auto *journal = new documents::RecoveryJournal(*m_document, folder, this);
-        journal->setEditor(design.name, design.caption);
-        journal->start();
-    }
+    if (!folder.isEmpty())
+        m_document->startRecovery(folder, design.name, design.caption);
 
     // Only a double click on a word inserts; one on empty space has no item.
     connect(List1, &QListWidget::itemDoubleClicked, this, &SideEditor::insertWord);
     connect(List2, &QListWidget::itemDoubleClicked, this, &SideEditor::insertWord);
+}
+
+// The editor goes before its document: the document's journal sees it go and drops the copy
+// of a text the close question settled.
+SideEditor::~SideEditor()
+{
+    delete Text1;
 }
 
 void SideEditor::Load()

@@ -62,6 +62,7 @@ public:
 
 protected:
     SideEditor(const SideEditorDesign &design, QWidget *parent);
+    ~SideEditor() override;
     // The controls that get the flat look at loading.
     virtual QList<QWidget *> flatControls() const = 0;
     void closeWindow();

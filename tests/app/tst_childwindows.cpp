@@ -179,7 +179,7 @@ private slots:
         });
         app::Main *m = f.start(f.path("a.html"));
         QVERIFY(fired);
-        QVERIFY(m->history());
+        QVERIFY(m->document().history());
         QVERIFY(m->tool()->Combo1->count() > 0);
         QCOMPARE(f.editorText(), QStringLiteral("<P>a</P>"));
         QCOMPARE(f.readFile("a.html"), QByteArray("<P>a</P>"));

@@ -114,12 +114,12 @@ private slots:
     {
         AppFixture f;
         app::Main *m = f.start();
-        QVERIFY(m->recovery());
+        QVERIFY(m->document().recovery());
         typeAny(f.editor(), QStringLiteral("漢字 and 😀"));
         QVERIFY(recoveryFiles(f.dir()).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m->recovery()->filePath()), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m->document().recovery()->filePath()), 4000);
         // The exact text, in UTF-8, after its header lines.
-        QVERIFY(readAll(m->recovery()->filePath()).endsWith(QStringLiteral("漢字 and 😀").toUtf8()));
+        QVERIFY(readAll(m->document().recovery()->filePath()).endsWith(QStringLiteral("漢字 and 😀").toUtf8()));
     }
 
     void typingWithoutPauseStillWritesWithinFiveSeconds()
@@ -128,11 +128,11 @@ private slots:
         app::Main *m = f.start();
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(m->recovery()->filePath()) && clock.elapsed() < 8000) {
+        while (!QFile::exists(m->document().recovery()->filePath()) && clock.elapsed() < 8000) {
             f.typeText(QStringLiteral("a"));
             QTest::qWait(200);
         }
-        QVERIFY(QFile::exists(m->recovery()->filePath()));
+        QVERIFY(QFile::exists(m->document().recovery()->filePath()));
         QVERIFY2(clock.elapsed() <= documents::RecoveryJournal::kMaxWaitMs + 800, qPrintable(QString::number(clock.elapsed())));
     }
 
@@ -150,8 +150,8 @@ private slots:
         f.writeFile("a.html", "<P>a</P>");
         app::Main *m = f.start(f.path("a.html"));
         f.typeText(QStringLiteral("x"));
-        m->recovery()->writeNow();
-        const QString copy = m->recovery()->filePath();
+        m->document().recovery()->writeNow();
+        const QString copy = m->document().recovery()->filePath();
         QVERIFY(QFile::exists(copy));
         if (how == QLatin1String("save")) {
             f.pressKey(Qt::Key_F6);
@@ -194,8 +194,8 @@ private slots:
             QCOMPARE(m->windowTitle(), f.path("a.html") + QStringLiteral(" -Tagloom"));
             QCOMPARE(TL::CheckFlag(f.editor()), 1);
             // This run keeps it from now on.
-            QVERIFY(QFile::exists(m->recovery()->filePath()));
-            QCOMPARE(recoveryFiles(f.dir()), QStringList{QFileInfo(m->recovery()->filePath()).fileName()});
+            QVERIFY(QFile::exists(m->document().recovery()->filePath()));
+            QCOMPARE(recoveryFiles(f.dir()), QStringList{QFileInfo(m->document().recovery()->filePath()).fileName()});
         } else {
             QCOMPARE(f.editorText(), QString());
             QCOMPARE(recoveryFiles(f.dir()).size(), MsgResult(answer) == MsgResult::Cancel ? 1 : 0);
@@ -364,7 +364,7 @@ private slots:
 
         app::Main *m = f.start();
         if (expected.isEmpty()) {
-            QVERIFY(!m->recovery());
+            QVERIFY(!m->document().recovery());
             QCOMPARE(f.messages.size(), 1);
             QVERIFY(f.messages.constFirst().request.text.contains(QStringLiteral("復元は無効")));
             QCOMPARE(f.messages.constFirst().request.icon, platform::MsgIcon::Warning);
@@ -375,10 +375,10 @@ private slots:
             return;
         }
         QVERIFY(f.messages.isEmpty());
-        QVERIFY(m->recovery());
+        QVERIFY(m->document().recovery());
         typeAny(f.editor(), QStringLiteral("行き場のある文"));
-        m->recovery()->writeNow();
-        QCOMPARE(QFileInfo(m->recovery()->filePath()).absolutePath(), journalDirs.value(expected));
+        m->document().recovery()->writeNow();
+        QCOMPARE(QFileInfo(m->document().recovery()->filePath()).absolutePath(), journalDirs.value(expected));
         QCOMPARE(journalTexts(journalDirs.value(expected)).size(), 1);
         QVERIFY(journalTexts(journalDirs.value(expected)).constFirst().endsWith(QStringLiteral("行き場のある文")));
         for (const QString &other : journalDirs.keys())
@@ -386,7 +386,7 @@ private slots:
                 QVERIFY2(journalTexts(journalDirs.value(other)).isEmpty(), qPrintable(other));
         // A run that ends without a close (kill -9) leaves it; the next start offers it back.
         documents::RecoveryJournal::keepAll();
-        QVERIFY(m->recovery()->isKept());
+        QVERIFY(m->document().recovery()->isKept());
         f.messageAnswers = {MsgResult::No};
         QVERIFY(f.closeMain());
         QCOMPARE(journalTexts(journalDirs.value(expected)).size(), 1);
