@@ -156,22 +156,6 @@ void ChildWindows::applyDefaultLayout()
     }
 }
 
-QRect ChildWindows::placementTwips(const QString &name) const
-{
-    const Row *r = row(name);
-    if (!r)
-        return {};
-    return r->window ? platform::windowTwips(r->window) : r->lastTwips;
-}
-
-int ChildWindows::stateCode(const QString &name) const
-{
-    const Row *r = row(name);
-    if (!r)
-        return 0;
-    return r->window ? windowStateCode(r->window) : r->lastState;
-}
-
 void ChildWindows::readPlacement(const std::function<int(const QString &)> &read)
 {
     // Each value is read and assigned before the next is read: a failed read moves windows.

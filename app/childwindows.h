@@ -58,10 +58,6 @@ public:
     // Moves every open window that has a default rectangle there, in row order.
     void applyDefaultLayout();
 
-    // Where the window is or, when closed, was last seen (in twips), and its state code.
-    QRect placementTwips(const QString &name) const;
-    int stateCode(const QString &name) const;
-
     // Reads the stored placement of every open window, key by key in row order.
     void readPlacement(const std::function<int(const QString &key)> &read);
     // Writes the placement keys of every row, in row order, open or closed.

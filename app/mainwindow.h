@@ -46,9 +46,6 @@ public:
     // Start-up; commandLine is the whole argument text (a path, or empty).
     void Load(const QString &commandLine);
 
-    // True once start-up is complete; windows created before run their load steps in its order.
-    bool isStarted() const { return m_started; }
-
     ProgramState &state() { return m_state; }
     const ProgramState &state() const { return m_state; }
     documents::Document &document() const { return *m_document; }

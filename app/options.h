@@ -39,15 +39,13 @@ public:
     void setChosenBackColor(quint32 rgb);
     void setChosenTextColor(quint32 rgb);
 
-    // The colour the shared colour dialog holds: the one last chosen in it, black at first.
-    quint32 dialogColor() const { return m_dialogColor; }
-
 signals:
     void applyRequested();
 
 private:
     void chooseFile();
     void chooseColor(bool background);
+    // The colour the shared colour dialog opens with: the one last chosen in it, black at first.
     quint32 m_dialogColor = 0;
 
 public:

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,12 +17,6 @@ namespace {
 // Enough for any folder a person keeps; beyond that the folder is full of foreign previews.
 constexpr int kMaxAlternatives = 999;
 
-// The reason in the words every other file message uses.
-QString systemError(int code)
-{
-    return platform::systemErrorText(code);
-}
-
 QString fail(QString *error, const QString &text)
 {
     if (error)
@@ -34,23 +27,6 @@ QString fail(QString *error, const QString &text)
 QString joined(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 QByteArray digestOf(const QByteArray &bytes)
@@ -132,27 +108,20 @@ QString PreviewFiles::write(const QString &folder, const QByteArray &bytes, QStr
         return fail(error, QStringLiteral("フォルダが見つかりません。"));
 
     // The whole file first, beside its place, so that what ends up there is complete.
-    QByteArray temp = QFile::encodeName(joined(folder, QLatin1Char('.') + m_name)) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(error, systemError(errno));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const platform::TemporaryFile file = platform::writeTemporaryFile(folder, m_name, bytes);
+    if (file.path.isEmpty())
+        return fail(error, platform::systemErrorText(file.error));
+    const QByteArray &temp = file.path;
+    // Not put in its place: the file goes again, and the reason is the system's.
+    const auto failPlacing = [&](int code) {
+        ::unlink(temp.constData());
+        return fail(error, platform::systemErrorText(code));
+    };
     Written written;
     written.folder = folder;
     written.digest = digestOf(bytes);
-    struct stat st {};
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fchmod(fd, 0666 & ~mask) == 0 && ::fstat(fd, &st) == 0;
-    int code = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        return fail(error, systemError(code));
-    }
     // Renaming and linking keep the modification time, so this is what the file will show.
+    const struct stat &st = file.status;
     written.device = quint64(st.st_dev);
     written.inode = quint64(st.st_ino);
     written.size = qint64(st.st_size);
@@ -170,21 +139,14 @@ QString PreviewFiles::write(const QString &folder, const QByteArray &bytes, QStr
         if (::lstat(encoded.constData(), &there) == 0) {
             if (!owns(path))
                 continue;
-            if (::rename(temp.constData(), encoded.constData()) != 0) {
-                code = errno;
-                ::unlink(temp.constData());
-                return fail(error, systemError(code));
-            }
+            if (::rename(temp.constData(), encoded.constData()) != 0)
+                return failPlacing(errno);
         } else if (errno != ENOENT) {
-            code = errno;
-            ::unlink(temp.constData());
-            return fail(error, systemError(code));
+            return failPlacing(errno);
         } else if (!placeWithoutReplacing(temp, encoded)) {
             if (errno == EEXIST)
                 continue;
-            code = errno;
-            ::unlink(temp.constData());
-            return fail(error, systemError(code));
+            return failPlacing(errno);
         }
 
         // One preview a folder: an older one of ours under another name goes.

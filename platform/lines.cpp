@@ -5,13 +5,6 @@
 namespace platform {
 namespace {
 
-template <typename View> QList<View> linesOf(View text)
-{
-    QList<View> lines;
-    forEachLine(text, [&](View line, bool) { lines.append(line); });
-    return lines;
-}
-
 template <typename String, typename View> String withLineEnds(View text, View lineEnd, LastLine last)
 {
     // Written through a pointer: appending line by line costs more than the copying on
@@ -38,21 +31,6 @@ template <typename String, typename View> String withLineEnds(View text, View li
 }
 
 } // namespace
-
-QList<QStringView> splitLines(QStringView text)
-{
-    return linesOf(text);
-}
-
-QList<QByteArrayView> splitLines(QByteArrayView text)
-{
-    return linesOf(text);
-}
-
-QString normalizeLineEnds(QStringView text, QStringView lineEnd, LastLine last)
-{
-    return withLineEnds<QString>(text, lineEnd, last);
-}
 
 QByteArray normalizeLineEnds(QByteArrayView text, QByteArrayView lineEnd, LastLine last)
 {

@@ -46,17 +46,12 @@ template <typename OnLine> void forEachLine(QByteArrayView text, OnLine &&onLine
     });
 }
 
-// The lines without their ends, as views into text.
-QList<QStringView> splitLines(QStringView text);
-QList<QByteArrayView> splitLines(QByteArrayView text);
-
 enum class LastLine {
     AsItIs, // a last line without a line end keeps having none
     Ended   // every line gets lineEnd, the last one too
 };
 
 // The text with every line end, whichever kind, made lineEnd.
-QString normalizeLineEnds(QStringView text, QStringView lineEnd, LastLine last = LastLine::AsItIs);
 QByteArray normalizeLineEnds(QByteArrayView text, QByteArrayView lineEnd, LastLine last = LastLine::AsItIs);
 
 } // namespace platform

@@ -1,10 +1,11 @@
 #include "links.h"
 
+#include "safewrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -68,7 +69,7 @@ QString resolveLinks(const QString &path, QString *error)
                >= ssize_t(target.size()))
             target.resize(target.size() * 2);
         if (length < 0)
-            return failed(error, QString::fromLocal8Bit(std::strerror(errno)));
+            return failed(error, systemErrorText(errno));
         if (length == 0)
             return failed(error, QStringLiteral("シンボリックリンクの行き先がありません。"));
         target.truncate(length);

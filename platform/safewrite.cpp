@@ -62,6 +62,20 @@ bool copyContents(int from, int to, qint64 size)
     return true;
 }
 
+// What the umask leaves of rw-rw-rw-: the mode a new file gets.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool giveMode(int fd, mode_t mode)
+{
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && ((now.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0);
+}
+
 // A rename or a new name is only on disk once its folder is.
 void syncFolder(const QString &folder)
 {
@@ -266,6 +280,34 @@ bool writeInPlace(const QString &target, const QByteArray &bytes, QString *error
 
 } // namespace
 
+TemporaryFile writeTemporaryFile(const QString &folder, const QString &name, const QByteArray &bytes,
+                                 const std::function<bool(int fd)> &finish)
+{
+    TemporaryFile file;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QByteArray temp = QFile::encodeName(prefix + QLatin1Char('.') + name) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
+        return file;
+    }
+    file.created = true;
+    // The mode after the data: a write takes the set-user-ID bit and file capabilities off again.
+    bool ok = writeAll(fd, bytes.constData(), bytes.size(), 0) && (finish ? finish(fd) : giveMode(fd, newFileMode()))
+              && ::fsync(fd) == 0 && ::fstat(fd, &file.status) == 0;
+    file.error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        file.error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        return file;
+    }
+    file.path = temp;
+    return file;
+}
+
 QString systemErrorText(int code)
 {
     switch (code) {
@@ -322,9 +364,7 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
         if ((mode & 0222) == 0)
             return fail(error, systemErrorText(EACCES));
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = newFileMode();
     }
     // Where the new file cannot take the old one's place whole, the old one is written where it
     // is. Replacing never writes through a link of any kind.
@@ -333,45 +373,28 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy li
     if (inPlaceAllowed && existing.st_nlink > 1)
         return writeInPlace(target, bytes, error);
 
-    QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') + targetInfo.fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int code = errno;
-        // A folder that takes no new file, with a file in it that may be written.
-        if (inPlaceAllowed && (code == EACCES || code == EPERM))
-            return writeInPlace(target, bytes, error);
-        return fail(error, systemErrorText(code));
-    }
-    bool ok = writeAll(fd, bytes.constData(), bytes.size(), 0);
-    int code = ok ? 0 : errno;
-    // After the data: a write takes the set-user-ID bit and file capabilities off again.
-    if (ok && exists && !copyMetadata(targetName, existing, fd) && inPlaceAllowed) {
-        ::close(fd);
-        ::unlink(temp.constData());
-        return writeInPlace(target, bytes, error);
-    }
-    // A new file, or one replaced whatever it was: the mode at least, where the rest could not come along.
-    if (ok && !inPlaceAllowed) {
-        struct stat now {};
-        if (::fstat(fd, &now) != 0 || ((now.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0)) {
-            ok = false;
-            code = errno;
+    bool metadataKept = true;
+    const auto finish = [&](int fd) {
+        if (exists && copyMetadata(targetName, existing, fd))
+            return true;
+        if (exists && inPlaceAllowed) {
+            metadataKept = false;
+            return false;
         }
+        // A new file, or one replaced whatever it was: the mode at least, where the rest could not come along.
+        return giveMode(fd, mode);
+    };
+    const TemporaryFile temp = writeTemporaryFile(folder, targetInfo.fileName(), bytes, finish);
+    if (temp.path.isEmpty()) {
+        // A file whose owner or attributes a new one cannot have, or a folder that takes no new
+        // file, with a file in it that may be written.
+        if (inPlaceAllowed && (!metadataKept || (!temp.created && (temp.error == EACCES || temp.error == EPERM))))
+            return writeInPlace(target, bytes, error);
+        return fail(error, systemErrorText(temp.error));
     }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(temp.constData(), targetName.constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
+    if (::rename(temp.path.constData(), targetName.constData()) != 0) {
+        const int code = errno;
+        ::unlink(temp.path.constData());
         return fail(error, systemErrorText(code));
     }
     syncFolder(folder);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -22,6 +24,22 @@ enum class LinkPolicy {
 // replace it. On failure returns false and, when error is given, a Japanese sentence saying why.
 bool writeFileSafely(const QString &path, const QByteArray &bytes, LinkPolicy links = LinkPolicy::WriteThrough,
                      QString *error = nullptr);
+
+// A file written whole beside where it is to go, not yet in its place.
+struct TemporaryFile {
+    QByteArray path;       // empty when it could not be written, and then nothing is left behind
+    int error = 0;         // on failure, the errno value of the step that failed
+    bool created = false;  // whether the file could be made at all
+    struct stat status {}; // the file as it is on disk (device, inode, size, times)
+};
+
+// The first half of every write that must never leave part of a file at its name: bytes in a new
+// file ".<name>.XXXXXX" in folder, written whole, given its mode, synced and closed, for the caller
+// to rename into place. finish, given, runs while the file is open after the data and gives it its
+// mode and whatever else it must carry; false fails the write. Without it the file gets the mode a
+// new file gets.
+TemporaryFile writeTemporaryFile(const QString &folder, const QString &name, const QByteArray &bytes,
+                                 const std::function<bool(int fd)> &finish = {});
 
 // A short Japanese sentence for an errno value of a failed file operation; one the program has
 // no sentence for is named by its number.

@@ -181,11 +181,6 @@ SeamsGuard::~SeamsGuard()
     innermostGuard() = m_outer;
 }
 
-SeamsGuard installSeams(Seams set)
-{
-    return SeamsGuard(std::move(set));
-}
-
 QColor colorFromRgb(quint32 rgb)
 {
     return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));

@@ -94,8 +94,6 @@ private:
     const SeamsGuard *m_outer;
 };
 
-[[nodiscard]] SeamsGuard installSeams(Seams set);
-
 // Windows RGB colours (0x00BBGGRR) to and from Qt.
 QColor colorFromRgb(quint32 rgb);
 quint32 rgbFromColor(const QColor &color);

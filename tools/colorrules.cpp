@@ -8,11 +8,6 @@ QString channelHex(int value)
     return value > 15 ? digits : QStringLiteral("0") + digits;
 }
 
-QString htmlColorCode(int red, int green, int blue)
-{
-    return QStringLiteral("#") + channelHex(red) + channelHex(green) + channelHex(blue);
-}
-
 int RoundToWebSafe(int value)
 {
     if (value < 0 || value > 255)

@@ -6,8 +6,6 @@ namespace tools {
 
 // A channel value as the picker's labels show it: two upper-case hexadecimal digits.
 QString channelHex(int value);
-// "#RRGGBB" from the three channels.
-QString htmlColorCode(int red, int green, int blue);
 // The nearest multiple of 51 (the 216-colour web palette) for 0..255; 0 for anything else.
 int RoundToWebSafe(int value);
 

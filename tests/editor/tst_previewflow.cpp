@@ -16,7 +16,11 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using testsupport::AppFixture;
 
@@ -49,6 +53,33 @@ void showPreview(AppFixture &f, editor::Browse *b, const QString &how)
         f.pressKey(Qt::Key_F2);
     }
 }
+
+// Files of this process may grow to bytes at most for as long as it lives; a longer write fails
+// with EFBIG instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const struct rlimit limit {bytes, m_old.rlim_max};
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    struct rlimit m_old {};
+    void (*m_oldSignal)(int) = SIG_DFL;
+    bool m_active = false;
+};
 } // namespace
 
 // The preview as the document window offers it: its tab, its buttons and the keys.
@@ -99,6 +130,78 @@ private slots:
         QCOMPARE(f.readFile("Temp.htm"), QByteArray("<P>F1</P>\r\n"));
         f.pressKey(Qt::Key_F2);
         QCOMPARE(f.opened.size(), 1);
+    }
+
+    // The preview gets the permissions any new file of the user gets.
+    void previewFileFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("002") << 002;
+        QTest::newRow("077") << 077;
+    }
+    void previewFileFollowsTheUmask()
+    {
+        QFETCH(int, mask);
+        AppFixture f;
+        f.start();
+        const mode_t old = ::umask(mode_t(mask));
+        f.pressKey(Qt::Key_F2);
+        ::umask(old);
+        QCOMPARE(f.opened.size(), 1);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(f.path("Temp.htm")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0666 & ~mask);
+    }
+
+    // F2 when the preview cannot be written: the reason in Japanese after the file's name, no
+    // browser opened, and no file of the attempt left in the folder.
+    void unwritablePreviewIsReported_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("reason"); // the message's last line
+        QTest::newRow("folder refuses new files") << "locked" << QStringLiteral("書き込みが許可されていません。");
+        QTest::newRow("file too large to write") << "size limit" << QStringLiteral("ファイルが大きすぎます。");
+    }
+    void unwritablePreviewIsReported()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, reason);
+        AppFixture f;
+        f.start();
+        const QString text = QStringLiteral("<P>") + QString(8192, QLatin1Char('x')) + QStringLiteral("</P>");
+        f.setEditor(text);
+        {
+            std::optional<testsupport::ReadOnlyFolder> locked;
+            std::optional<FileSizeLimit> limit;
+            if (obstacle == QLatin1String("locked")) {
+                locked.emplace(f.dir());
+                if (!locked->isActive())
+                    QSKIP("this file system cannot make a folder refuse new files");
+            } else {
+                limit.emplace(4096);
+                if (!limit->isActive())
+                    QSKIP("no file size limit can be set");
+            }
+            f.pressKey(Qt::Key_F2);
+        }
+        QVERIFY(f.opened.isEmpty());
+        QCOMPARE(f.messages.size(), 1);
+        const platform::MessageRequest &shown = f.messages.constFirst().request;
+        QCOMPARE(shown.icon, platform::MsgIcon::Warning);
+        QCOMPARE(shown.buttons, platform::MsgButtons::Ok);
+        const QStringList lines = shown.text.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 2, qPrintable(shown.text));
+        QVERIFY2(lines.first().contains(QStringLiteral("Temp.htm")), qPrintable(shown.text));
+        QCOMPARE(lines.last(), reason);
+        QCOMPARE(QDir(f.dir()).entryList({QStringLiteral("*Temp*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
+
+        // With the obstacle gone the same key writes the preview and opens it.
+        f.pressKey(Qt::Key_F2);
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.readFile("Temp.htm"), platform::toAnsi(text) + "\r\n");
     }
 
     void previewFilesAtClose_data()

@@ -56,12 +56,6 @@ private slots:
         });
         QCOMPARE(seen, lines);
         QCOMPARE(seenEndings, endings);
-        QStringList split;
-        for (QStringView line : platform::splitLines(text))
-            split << line.toString();
-        QCOMPARE(split, lines);
-        QCOMPARE(platform::normalizeLineEnds(text, u"\n"), withLf);
-        QCOMPARE(platform::normalizeLineEnds(text, u"\r\n", platform::LastLine::Ended), withCrLfEnded);
 
         const QByteArray bytes = text.toUtf8();
         QList<QByteArray> byteLines;
@@ -75,10 +69,6 @@ private slots:
         });
         QCOMPARE(seenBytes, byteLines);
         QCOMPARE(seenEndings, endings);
-        QList<QByteArray> splitBytes;
-        for (QByteArrayView line : platform::splitLines(bytes))
-            splitBytes << line.toByteArray();
-        QCOMPARE(splitBytes, byteLines);
         QCOMPARE(platform::normalizeLineEnds(bytes, "\n"), withLf.toUtf8());
         QCOMPARE(platform::normalizeLineEnds(bytes, "\r\n", platform::LastLine::Ended), withCrLfEnded.toUtf8());
     }
@@ -87,7 +77,8 @@ private slots:
     void linesAreViewsIntoTheText()
     {
         const QString text = QStringLiteral("ab\r\ncd\ref");
-        const QList<QStringView> lines = platform::splitLines(text);
+        QList<QStringView> lines;
+        platform::forEachLine(text, [&](QStringView line, bool) { lines << line; });
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].data(), text.constData());
         QCOMPARE(lines[1].data(), text.constData() + 4);

@@ -103,7 +103,7 @@ private slots:
 
         const QString folder = QDir::currentPath();
         {
-            const platform::SeamsGuard guard = platform::installSeams(set);
+            const platform::SeamsGuard guard(set);
             call();
             call();
             if (QTest::currentTestFailed())
