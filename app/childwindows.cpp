@@ -1,5 +1,6 @@
 #include "childwindows.h"
 
+#include "platform/actions.h"
 #include "platform/closingform.h"
 #include "platform/geometry.h"
 #include "platform/twips.h"
@@ -32,7 +33,8 @@ int windowStateCode(const QWidget *w)
     return 0;
 }
 
-ChildWindows::ChildWindows(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area)
+ChildWindows::ChildWindows(QMdiArea *area, platform::ActionCollection *actions, QObject *parent)
+    : QObject(parent), m_area(area), m_actions(actions)
 {
 }
 
@@ -43,6 +45,28 @@ void ChildWindows::add(ChildWindowSpec entry)
     r.lastTwips = entry.defaultTwips.value_or(QRect());
     r.entry = std::move(entry);
     m_rows.push_back(std::move(r));
+    const ChildWindowSpec &e = m_rows.back().entry;
+    // The menu item of a window shows it, at its default place where it has one.
+    if (m_actions && !e.showAction.isEmpty())
+        m_actions->setCommand(e.showAction, [this, name = e.name, atDefault = e.defaultTwips.has_value()] {
+            if (atDefault)
+                showAtDefault(name);
+            else
+                show(name);
+        });
+}
+
+void ChildWindows::alsoWhenCreated(const QString &name, std::function<void(QWidget *form)> step)
+{
+    Row *r = row(name);
+    Q_ASSERT(r);
+    if (!r)
+        return;
+    r->entry.created = [first = std::move(r->entry.created), step = std::move(step)](QWidget *form) {
+        if (first)
+            first(form);
+        step(form);
+    };
 }
 
 ChildWindows::Row *ChildWindows::row(const QString &name)
@@ -113,7 +137,8 @@ QWidget *ChildWindows::ensure(const QString &name, bool *wasCreated)
     r->shownOnce = false;
     if (wasCreated)
         *wasCreated = true;
-    emit created(r->entry.name, form);
+    if (r->entry.created)
+        r->entry.created(form);
     return form;
 }
 

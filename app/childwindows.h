@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+namespace platform {
+class ActionCollection;
+}
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -25,7 +28,9 @@ struct ChildWindowSpec {
     std::optional<QRect> defaultTwips;  // where the Visible menu and F10 put it
     // Settings keys of its placement, empty where that part is not stored.
     QString leftKey, topKey, widthKey, heightKey, stateKey;
-    QString showAction;                 // the action that shows it
+    QString showAction;                 // the action that shows it; the registry gives it its command
+    // Runs after every creation of the form, in its window: the place for its load step.
+    std::function<void(QWidget *form)> created;
     bool recreate = true;               // false: closing only hides it, it lives for the whole run
     bool centreFirstShow = false;       // shown the first time in the middle of the frame
 };
@@ -36,9 +41,12 @@ class ChildWindows : public QObject
 {
     Q_OBJECT
 public:
-    ChildWindows(QMdiArea *area, QObject *parent = nullptr);
+    // actions: where the rows' show actions are (nullptr: they are left alone).
+    ChildWindows(QMdiArea *area, platform::ActionCollection *actions, QObject *parent = nullptr);
 
     void add(ChildWindowSpec entry);
+    // One more step after the row's own created hook (another part of the program wiring the form).
+    void alsoWhenCreated(const QString &name, std::function<void(QWidget *form)> step);
     bool contains(const QString &name) const;
     // Row names in row order.
     QStringList names() const;
@@ -69,10 +77,6 @@ public:
     // Asks every open window that may refuse; false when one did.
     bool queryClose();
 
-signals:
-    // After every creation of a window, in its frame: the place for its load step.
-    void created(const QString &name, QWidget *form);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -90,6 +94,7 @@ private:
     void remember(Row &row);
 
     QMdiArea *m_area;
+    platform::ActionCollection *m_actions;
     std::vector<Row> m_rows;
 };
 

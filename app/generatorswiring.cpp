@@ -1,7 +1,7 @@
 #include "generatorswiring.h"
 
 #include "app/childwindows.h"
-#include "app/mainwindow.h"
+#include "app/frameparts.h"
 #include "generators/csvimport.h"
 #include "generators/rakuserease.h"
 #include "platform/actions.h"
@@ -9,18 +9,17 @@
 
 namespace app {
 
-void wireGenerators(Main &frame)
+void wireGenerators(const FrameParts &parts)
 {
     ChildWindowSpec easy;
     easy.name = QStringLiteral("RakuSerease");
-    easy.create = [&frame] { return new generators::RakuSerease([&frame] { return frame.editor(); }); };
+    easy.create = [editor = parts.editor] { return new generators::RakuSerease(editor); };
     easy.kind = platform::ChildKind::Dialog;
-    // The frame gives the row's action its command with the other windows' items.
     easy.showAction = QStringLiteral("Rakuraku_Serease");
-    frame.windows().add(easy);
+    parts.windows.add(easy);
 
-    auto *import = new generators::CsvImport(frame.document(), &frame);
-    frame.actions().setCommand(QStringLiteral("ReadCSV"), [import] { import->start(); });
+    auto *import = new generators::CsvImport(parts.document, &parts.frame);
+    parts.actions.setCommand(QStringLiteral("ReadCSV"), [import] { import->start(); });
 }
 
 } // namespace app

@@ -1,13 +1,13 @@
 #pragma once
 
 namespace app {
-class Main;
+struct FrameParts;
 }
 
 namespace app {
 
 // The Easy series window's row and its menu item "Rakuraku_Serease" (the palette's button runs
 // the same action), and the CSV import behind "ReadCSV".
-void wireGenerators(Main &frame);
+void wireGenerators(const FrameParts &parts);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "app/childwindows.h"
+#include "app/frameparts.h"
 #include "app/generatorswiring.h"
 #include "app/menus.h"
 #include "app/options.h"
@@ -112,10 +113,10 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     // Num Lock presses anywhere in the program keep the indicator right where the system can't tell.
     qApp->installEventFilter(this);
 
-    m_windows = new app::ChildWindows(m_mdiArea, this);
-    connect(m_windows, &app::ChildWindows::created, this, &Main::windowCreated);
     m_actions = new platform::ActionCollection(this);
     app::buildActions(this);
+    m_windows = new app::ChildWindows(m_mdiArea, m_actions, this);
+    m_parts.reset(new FrameParts{*this, *m_document, *m_actions, *m_windows, m_state, [this] { return editor(); }});
     app::buildMenuBar(this);
     app::buildToolbar(this);
     app::buildStatusBar(this);
@@ -145,13 +146,20 @@ void Main::registerChildWindows()
     using platform::ChildKind;
     app::ChildWindowSpec tool;
     tool.name = kTool;
-    tool.create = [this] { return app::createTool(*this); };
+    tool.create = [this] { return app::createTool(*m_parts); };
     tool.kind = ChildKind::Tool;
     tool.designTwips = QSize(markup::Tool::kDesignWidthTwips, markup::Tool::kDesignHeightTwips);
     tool.defaultTwips = QRect(0, 0, 2100, 6450);
     tool.leftKey = QStringLiteral("ToolLeft");
     tool.topKey = QStringLiteral("ToolTop");
     tool.showAction = QStringLiteral("Toolbar");
+    tool.created = [this](QWidget *) {
+        if (platform::TextBox *e = editor())
+            writeLineCount(e->lineCount(), e->isEmpty());
+        // A palette made anew after start-up fills its lists; start-up fills them in its own order.
+        if (m_started)
+            fillToolWindow();
+    };
     m_windows->add(tool);
 
     app::ChildWindowSpec bar;
@@ -163,6 +171,10 @@ void Main::registerChildWindows()
     bar.leftKey = QStringLiteral("HTMLLeft");
     bar.topKey = QStringLiteral("HTMLTop");
     bar.showAction = QStringLiteral("Tagbar");
+    bar.created = [this](QWidget *) {
+        if (m_started)
+            loadUserTags();
+    };
     m_windows->add(bar);
 
     app::ChildWindowSpec browse;
@@ -176,6 +188,11 @@ void Main::registerChildWindows()
     browse.heightKey = QStringLiteral("BrowseHeight");
     browse.stateKey = QStringLiteral("BrowseState");
     browse.showAction = QStringLiteral("Browser");
+    browse.created = [this](QWidget *) {
+        setDocumentActionsEnabled(true);
+        if (platform::TextBox *e = editor())
+            writeLineCount(e->lineCount(), e->isEmpty());
+    };
     m_windows->add(browse);
 
     app::ChildWindowSpec recently;
@@ -203,24 +220,10 @@ void Main::registerChildWindows()
     options.centreFirstShow = true;
     m_windows->add(options);
 
-    app::wireTagWindows(*this);
-    app::wireGenerators(*this);
-    app::wireSideEditors(*this);
-    app::wireToolWindows(*this);
-
-    // The menu item of a window shows it, at its default place where it has one.
-    for (const QString &name : m_windows->names()) {
-        const app::ChildWindowSpec *entry = m_windows->entry(name);
-        if (entry->showAction.isEmpty())
-            continue;
-        const bool atDefault = entry->defaultTwips.has_value();
-        m_actions->setCommand(entry->showAction, [this, name, atDefault] {
-            if (atDefault)
-                m_windows->showAtDefault(name);
-            else
-                m_windows->show(name);
-        });
-    }
+    app::wireTagWindows(*m_parts);
+    app::wireGenerators(*m_parts);
+    app::wireSideEditors(*m_parts);
+    app::wireToolWindows(*m_parts);
 }
 
 editor::Browse *Main::createBrowse()
@@ -250,25 +253,6 @@ editor::Browse *Main::createBrowse()
     m_document->attachEditor(form->Text1);
     connect(form, &QObject::destroyed, this, [this] { setDocumentActionsEnabled(false); });
     return form;
-}
-
-void Main::windowCreated(const QString &name, QWidget *)
-{
-    if (name == kBrowse) {
-        setDocumentActionsEnabled(true);
-        if (platform::TextBox *e = editor())
-            writeLineCount(e->lineCount(), e->isEmpty());
-    }
-    if (name == kTool)
-        if (platform::TextBox *e = editor())
-            writeLineCount(e->lineCount(), e->isEmpty());
-    // A window created anew after start-up runs its load step; start-up runs them in its own order.
-    if (!m_started)
-        return;
-    if (name == kTool)
-        fillToolWindow();
-    else if (name == kHTMLBar)
-        loadUserTags();
 }
 
 // Commands that work on the document's text have nothing to act on while its window is closed.

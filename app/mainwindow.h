@@ -14,6 +14,7 @@ class QTimer;
 namespace app {
 class ChildWindows;
 class Options;
+struct FrameParts;
 }
 namespace documents {
 class Document;
@@ -100,7 +101,6 @@ protected:
 private:
     void registerChildWindows();
     editor::Browse *createBrowse();
-    void windowCreated(const QString &name, QWidget *form);
     void onEditorChanged(int lineCount, bool empty);
     void writeLineCount(int lineCount, bool empty);
     void onFunctionKey(int key);
@@ -127,6 +127,7 @@ private:
     documents::Document *m_document = nullptr;
     platform::ActionCollection *m_actions = nullptr;
     app::ChildWindows *m_windows = nullptr;
+    std::unique_ptr<FrameParts> m_parts; // what the wiring of the windows gets of the frame
     bool m_closing = false;
     std::unique_ptr<documents::PrintService> m_printService;
     std::array<QLabel *, 4> m_panels{};

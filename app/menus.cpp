@@ -96,6 +96,10 @@ const ActionRow kRows[] = {
     {nullptr, "Version_Info", u"バージョン情報(&V)", nullptr, nullptr},
     // Only on the toolbar.
     {nullptr, "Preview", u"プレビュー", nullptr, previewCmd},
+    // Only on the palette.
+    {nullptr, "ShowTagEntry", u"タグ登録", nullptr, nullptr},
+    {nullptr, "ShowColor", u"カラーオプション", nullptr, nullptr},
+    {nullptr, "ShowViewer", u"イメージビューア", nullptr, nullptr},
 };
 
 bool isSeparator(const ActionRow &row)

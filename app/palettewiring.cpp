@@ -1,32 +1,21 @@
 #include "palettewiring.h"
 
-#include "app/mainwindow.h"
+#include "app/frameparts.h"
+#include "app/programstate.h"
 #include "markup/palettetable.h"
 #include "markup/tool.h"
 #include "platform/actions.h"
 
 namespace app {
-namespace {
 
-// Commands of windows that another part of the program may not have made yet; until their
-// window exists they have no function and stay disabled.
-void addMissingWindowActions(platform::ActionCollection &actions)
+markup::Tool *createTool(const FrameParts &parts)
 {
-    for (const markup::PaletteControl &row : markup::paletteControls())
-        if (row.kind == markup::PaletteKind::WindowButton && !actions.action(row.action))
-            actions.add(row.action, row.caption);
-}
-
-} // namespace
-
-markup::Tool *createTool(Main &frame)
-{
-    addMissingWindowActions(frame.actions());
     markup::ToolLinks links;
-    links.editor = [&frame] { return frame.editor(); };
-    links.addBrOnEnter = &frame.state().AddBrOnEnter;
-    links.addNbspOnSpace = &frame.state().AddNbspOnSpace;
-    links.actions = &frame.actions();
+    links.editor = parts.editor;
+    ProgramState &state = parts.state;
+    links.addBrOnEnter = {[&state] { return state.AddBrOnEnter; }, [&state](bool on) { state.AddBrOnEnter = on; }};
+    links.addNbspOnSpace = {[&state] { return state.AddNbspOnSpace; }, [&state](bool on) { state.AddNbspOnSpace = on; }};
+    links.actions = &parts.actions;
     return new markup::Tool(std::move(links));
 }
 

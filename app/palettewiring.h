@@ -1,7 +1,7 @@
 #pragma once
 
 namespace app {
-class Main;
+struct FrameParts;
 }
 namespace markup {
 class Tool;
@@ -11,6 +11,6 @@ namespace app {
 
 // A new palette tied to the frame: the editor it inserts into, the flags its check boxes drive
 // and the commands of its window buttons.
-markup::Tool *createTool(Main &frame);
+markup::Tool *createTool(const FrameParts &parts);
 
 } // namespace app

@@ -1,7 +1,7 @@
 #include "tagbarwiring.h"
 
 #include "app/childwindows.h"
-#include "app/mainwindow.h"
+#include "app/frameparts.h"
 #include "app/settings.h"
 #include "markup/htmlbar.h"
 #include "markup/tagentry.h"
@@ -28,10 +28,10 @@ bool isBlankOrQuote(QChar c)
 // Registrations of this run that set.ini did not take, by slot.
 using UnsavedTags = QHash<int, QString>;
 
-void registerUserTag(Main &frame, UnsavedTags &unsaved, int slot, const QString &text)
+void registerUserTag(QWidget &frame, ChildWindows &windows, UnsavedTags &unsaved, int slot, const QString &text)
 {
     const bool stored = WriteUserTag(QStringLiteral("Tag%1").arg(slot), text);
-    if (markup::HTMLBar *bar = frame.htmlBar())
+    if (auto *bar = windows.form<markup::HTMLBar>(kHTMLBar))
         bar->setUserTagCaption(slot, text);
     if (stored) {
         unsaved.remove(slot);
@@ -60,29 +60,26 @@ bool WriteUserTag(const QString &key, const QString &text)
                                                settings::iniPath());
 }
 
-void wireTagWindows(Main &frame)
+void wireTagWindows(const FrameParts &parts)
 {
     auto unsaved = std::make_shared<UnsavedTags>();
 
     ChildWindowSpec entry;
     entry.name = kTagEntry;
-    entry.create = [&frame, unsaved] {
-        return new markup::TagEntry([&frame, unsaved](int slot, const QString &text) {
-            registerUserTag(frame, *unsaved, slot, text);
+    entry.create = [&frame = parts.frame, &windows = parts.windows, unsaved] {
+        return new markup::TagEntry([&frame, &windows, unsaved](int slot, const QString &text) {
+            registerUserTag(frame, windows, *unsaved, slot, text);
         });
     };
     entry.kind = platform::ChildKind::Dialog;
     entry.showAction = QStringLiteral("ShowTagEntry");
-    frame.windows().add(entry);
-    frame.actions().add(entry.showAction, QStringLiteral("タグ登録"), [&frame] { frame.windows().show(kTagEntry); });
+    parts.windows.add(entry);
 
     // Runs after the frame's own load step of the tag bar, which reads set.ini.
-    QObject::connect(&frame.windows(), &ChildWindows::created, &frame, [unsaved](const QString &name, QWidget *form) {
-        if (name != kHTMLBar)
-            return;
-        if (auto *bar = qobject_cast<markup::HTMLBar *>(form))
-            for (auto it = unsaved->cbegin(); it != unsaved->cend(); ++it)
-                bar->setUserTagCaption(it.key(), it.value());
+    parts.windows.alsoWhenCreated(kHTMLBar, [unsaved](QWidget *form) {
+        auto *bar = static_cast<markup::HTMLBar *>(form);
+        for (auto it = unsaved->cbegin(); it != unsaved->cend(); ++it)
+            bar->setUserTagCaption(it.key(), it.value());
     });
 }
 

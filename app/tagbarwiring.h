@@ -2,7 +2,7 @@
 #include <QString>
 
 namespace app {
-class Main;
+struct FrameParts;
 }
 
 namespace app {
@@ -18,6 +18,6 @@ bool WriteUserTag(const QString &key, const QString &text);
 // The tag bar's ties to the frame beyond its row: the user-tag window's row and the action
 // "ShowTagEntry" that shows it, registering into set.ini and onto the tag bar, and captions
 // that could not be stored kept on a tag bar created anew during the run.
-void wireTagWindows(Main &frame);
+void wireTagWindows(const FrameParts &parts);
 
 } // namespace app

@@ -1,7 +1,8 @@
 #include "toolswiring.h"
 
 #include "app/childwindows.h"
-#include "app/mainwindow.h"
+#include "app/frameparts.h"
+#include "app/programstate.h"
 #include "editor/browse.h"
 #include "platform/actions.h"
 #include "platform/appdir.h"
@@ -33,52 +34,43 @@ QString aboutAddress()
 
 } // namespace
 
-void wireToolWindows(Main &frame)
+void wireToolWindows(const FrameParts &parts)
 {
-    // The palette adds its window buttons' actions only when it is built, after the frame
-    // gives each row's action its command; the actions have to be there by then.
-    for (const auto &[name, caption] : {std::pair{"ShowColor", u"カラーオプション"}, std::pair{"ShowViewer", u"イメージビューア"}})
-        if (!frame.actions().action(QLatin1String(name)))
-            frame.actions().add(QLatin1String(name), QString::fromUtf16(caption));
-
     ChildWindowSpec finder;
     finder.name = QStringLiteral("Finder");
-    finder.create = [&frame] { return new tools::Finder([&frame] { return frame.editor(); }); };
+    finder.create = [editor = parts.editor] { return new tools::Finder(editor); };
     finder.kind = platform::ChildKind::Dialog;
     finder.showAction = QStringLiteral("Find");
-    frame.windows().add(finder);
+    parts.windows.add(finder);
 
     ChildWindowSpec color;
     color.name = QStringLiteral("Color");
     color.create = [] { return new tools::Color; };
     color.kind = platform::ChildKind::Dialog;
     color.showAction = QStringLiteral("ShowColor");
-    frame.windows().add(color);
+    parts.windows.add(color);
 
     ChildWindowSpec viewer;
     viewer.name = QStringLiteral("Viewer");
-    viewer.create = [&frame] {
-        return new tools::Viewer([&frame](const QString &name) { frame.state().ViewerImageName = name; });
-    };
+    ProgramState &state = parts.state;
+    viewer.create = [&state] { return new tools::Viewer([&state](const QString &name) { state.ViewerImageName = name; }); };
     viewer.kind = platform::ChildKind::Dialog;
     viewer.showAction = QStringLiteral("ShowViewer");
-    frame.windows().add(viewer);
+    parts.windows.add(viewer);
 
     ChildWindowSpec about;
     about.name = QStringLiteral("version");
     about.create = [] { return new tools::version(aboutAddress()); };
     about.kind = platform::ChildKind::Dialog;
     about.showAction = QStringLiteral("Version_Info");
-    frame.windows().add(about);
+    parts.windows.add(about);
 
     // Every document window takes the viewer's picture.
-    QObject::connect(&frame.windows(), &ChildWindows::created, &frame, [&frame](const QString &name, QWidget *form) {
-        auto *browse = qobject_cast<editor::Browse *>(form);
-        if (name != QLatin1String("Browse") || !browse)
-            return;
+    ChildWindows &windows = parts.windows;
+    windows.alsoWhenCreated(QStringLiteral("Browse"), [&state, &windows](QWidget *form) {
         new tools::PictureDrop(
-            browse->Text1, [&frame] { return frame.state().ViewerImageName; },
-            [&frame] { return frame.windows().form<tools::Viewer>(QStringLiteral("Viewer")); });
+            static_cast<editor::Browse *>(form)->Text1, [&state] { return state.ViewerImageName; },
+            [&windows] { return windows.form<tools::Viewer>(QStringLiteral("Viewer")); });
     });
 }
 

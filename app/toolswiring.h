@@ -1,13 +1,13 @@
 #pragma once
 
 namespace app {
-class Main;
+struct FrameParts;
 }
 
 namespace app {
 
 // The utility windows' rows (find and replace, colour, image viewer, About) and their ties to
 // the frame: the editor they work on, the viewer's picture name and its drop onto the editor.
-void wireToolWindows(Main &frame);
+void wireToolWindows(const FrameParts &parts);
 
 } // namespace app

@@ -85,14 +85,14 @@ Tool::Tool(ToolLinks links, QWidget *parent) : QWidget(parent), m_links(std::mov
         case PaletteKind::Switch: {
             auto *check = new QCheckBox(row.caption, holder);
             check->setFocusPolicy(Qt::NoFocus);
-            bool *flag = row.flag == PaletteFlag::AddBrOnEnter     ? m_links.addBrOnEnter
-                         : row.flag == PaletteFlag::AddNbspOnSpace ? m_links.addNbspOnSpace
-                                                                   : nullptr;
+            const ToolFlag flag = row.flag == PaletteFlag::AddBrOnEnter     ? m_links.addBrOnEnter
+                                  : row.flag == PaletteFlag::AddNbspOnSpace ? m_links.addNbspOnSpace
+                                                                            : ToolFlag();
             // A palette made anew shows the flag as the user left it.
-            check->setChecked(flag && *flag);
-            connect(check, &QCheckBox::toggled, this, [flag](bool on) {
-                if (flag)
-                    *flag = on;
+            check->setChecked(flag.get && flag.get());
+            connect(check, &QCheckBox::toggled, this, [set = flag.set](bool on) {
+                if (set)
+                    set(on);
             });
             control = check;
             break;

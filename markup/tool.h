@@ -12,13 +12,19 @@ class TextBox;
 
 namespace markup {
 
+// A switch the palette shows and sets; its value lives with its owner.
+struct ToolFlag {
+    std::function<bool()> get;
+    std::function<void(bool)> set;
+};
+
 // What the palette works on; the frame provides it.
 struct ToolLinks {
     // The document's editor, nullptr while its window is closed.
     std::function<platform::TextBox *()> editor;
     // The flags the check boxes drive; they outlive the palette, which shows them when made anew.
-    bool *addBrOnEnter = nullptr;
-    bool *addNbspOnSpace = nullptr;
+    ToolFlag addBrOnEnter;
+    ToolFlag addNbspOnSpace;
     // The commands the window buttons run.
     const platform::ActionCollection *actions = nullptr;
 };

@@ -4,6 +4,25 @@
 #include <QAction>
 
 namespace platform {
+namespace {
+#ifdef NDEBUG
+bool g_checking = false;
+#else
+bool g_checking = true;
+#endif
+} // namespace
+
+void ActionCollection::setChecking(bool on)
+{
+    g_checking = on;
+}
+
+void ActionCollection::fault(const char *what, const QString &name)
+{
+    if (g_checking)
+        qFatal("actions: %s \"%s\"", what, qPrintable(name));
+    qWarning("actions: %s \"%s\"", what, qPrintable(name));
+}
 
 ActionCollection::ActionCollection(QObject *parent) : QObject(parent)
 {
@@ -12,7 +31,10 @@ ActionCollection::ActionCollection(QObject *parent) : QObject(parent)
 
 QAction *ActionCollection::add(const QString &name, const QString &text, std::function<void()> command)
 {
-    Q_ASSERT(!m_actions.contains(name));
+    if (QAction *made = m_actions.value(name)) {
+        fault("made twice", name);
+        return made;
+    }
     auto *action = new QAction(text, this);
     action->setObjectName(name);
     m_actions.insert(name, action);
@@ -29,7 +51,7 @@ void ActionCollection::setCommand(const QString &name, std::function<void()> com
 {
     QAction *a = action(name);
     if (!a)
-        return;
+        return fault("no such action to give a command", name);
     QObject::disconnect(m_commands.value(name));
     a->setEnabled(bool(command));
     if (command)
@@ -39,7 +61,9 @@ void ActionCollection::setCommand(const QString &name, std::function<void()> com
 void ActionCollection::bind(QAbstractButton *button, const QString &name) const
 {
     QAction *a = action(name);
-    if (!button || !a)
+    if (!a)
+        return fault("no such action to bind", name);
+    if (!button)
         return;
     button->setEnabled(a->isEnabled());
     connect(a, &QAction::enabledChanged, button, &QAbstractButton::setEnabled);

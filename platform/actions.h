@@ -17,6 +17,10 @@ class ActionCollection : public QObject
 public:
     explicit ActionCollection(QObject *parent = nullptr);
 
+    // A name given twice to add, or one that setCommand or bind does not know, is a fault of
+    // the program: fatal while checking (debug builds and the tests), a warning otherwise.
+    static void setChecking(bool on);
+
     // A command without a function stays disabled (its window does not exist yet).
     QAction *add(const QString &name, const QString &text, std::function<void()> command = {});
     // nullptr for a name that is not in the collection.
@@ -28,6 +32,8 @@ public:
     void bind(QAbstractButton *button, const QString &name) const;
 
 private:
+    static void fault(const char *what, const QString &name);
+
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMetaObject::Connection> m_commands;
 };

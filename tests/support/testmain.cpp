@@ -1,5 +1,6 @@
 #include "testmain.h"
 
+#include "platform/actions.h"
 #include "platform/textbox.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Every change of every text box is checked against its rows.
     platform::TextBox::setCheckingRows(true);
+    // An action name the program does not know stops the test.
+    platform::ActionCollection::setChecking(true);
     // Nothing a test does reaches the user's own state and cache folders.
     QTemporaryDir xdg;
     qputenv("XDG_STATE_HOME", QDir(xdg.path()).filePath(QStringLiteral("state")).toLocal8Bit());
