@@ -1,7 +1,9 @@
 #include "mainwindow.h"
 
+#include "app/actionstate.h"
 #include "app/childwindows.h"
 #include "app/frameparts.h"
+#include "app/frameplacement.h"
 #include "app/generatorswiring.h"
 #include "app/menus.h"
 #include "app/options.h"
@@ -10,6 +12,7 @@
 #include "app/settings.h"
 #include "app/tagbarwiring.h"
 #include "app/sideeditorswiring.h"
+#include "app/statuspanels.h"
 #include "app/toolswiring.h"
 #include "documents/document.h"
 #include "documents/filecommands.h"
@@ -77,7 +80,6 @@ const QString kRecently = QStringLiteral("Recently");
 // The frame's size when its stored placement cannot be read.
 constexpr int kDefaultFrameWidthTwips = 11330;
 constexpr int kDefaultFrameHeightTwips = 8200;
-constexpr QSize kMinimumFrame(320, 240);
 
 } // namespace
 
@@ -96,11 +98,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_autosaveTimer = new QTimer(this);
     m_autosaveTimer->setObjectName(QStringLiteral("Timer1"));
     m_autosaveTimer->setInterval(1000);
-    m_clockTimer = new QTimer(this);
-    m_clockTimer->setObjectName(QStringLiteral("Timer2"));
-    m_clockTimer->setInterval(1000);
     connect(m_autosaveTimer, &QTimer::timeout, this, &Main::autosaveTick);
-    connect(m_clockTimer, &QTimer::timeout, this, &Main::clockTick);
+    m_placement = std::make_unique<FramePlacement>(*this);
 
     m_document = new documents::Document(QStringLiteral("Tagloom"), this);
     connect(m_document, &documents::Document::captionChanged, this, &QWidget::setWindowTitle);
@@ -119,17 +118,10 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_parts.reset(new FrameParts{*this, *m_document, *m_actions, *m_windows, m_state, [this] { return editor(); }});
     app::buildMenuBar(this);
     app::buildToolbar(this);
-    app::buildStatusBar(this);
+    m_actionState = new ActionState(*m_actions, *m_document, this);
     registerChildWindows();
-    // Looked up once: every keystroke updates these.
-    m_undoAction = m_actions->action(QStringLiteral("Undo"));
-    m_redoAction = m_actions->action(QStringLiteral("Redo"));
-    for (int i = 0; i < 4; ++i)
-        m_panels[size_t(i)] = findChild<QLabel *>(QStringLiteral("Panel%1").arg(i + 1));
-    m_busyConnection = connect(m_document, &documents::Document::busyChanged, this, &Main::onDocumentBusy);
-    setDocumentActionsEnabled(false);
-    m_clockTimer->start();
-    clockTick();
+    m_actionState->setDocumentWindowOpen(false);
+    m_status = new StatusPanels(*this);
 }
 
 Main::~Main()
@@ -138,7 +130,6 @@ Main::~Main()
     // (caption, actions) reaches a frame that still has its members.
     delete m_mdiArea;
     m_mdiArea = nullptr;
-    disconnect(m_busyConnection);
 }
 
 void Main::registerChildWindows()
@@ -189,7 +180,7 @@ void Main::registerChildWindows()
     browse.stateKey = QStringLiteral("BrowseState");
     browse.showAction = QStringLiteral("Browser");
     browse.created = [this](QWidget *) {
-        setDocumentActionsEnabled(true);
+        m_actionState->setDocumentWindowOpen(true);
         if (platform::TextBox *e = editor())
             writeLineCount(e->lineCount(), e->isEmpty());
     };
@@ -251,40 +242,8 @@ editor::Browse *Main::createBrowse()
     if (m_state.EditorTextColor)
         form->Text1->setForeColor(platform::colorFromRgb(*m_state.EditorTextColor));
     m_document->attachEditor(form->Text1);
-    connect(form, &QObject::destroyed, this, [this] { setDocumentActionsEnabled(false); });
+    connect(form, &QObject::destroyed, m_actionState, [state = m_actionState] { state->setDocumentWindowOpen(false); });
     return form;
-}
-
-// Commands that work on the document's text have nothing to act on while its window is closed.
-void Main::setDocumentActionsEnabled(bool open)
-{
-    for (const char *name : {"SaveAttachment", "Save", "Print", "Preview"})
-        if (QAction *a = m_actions->action(QLatin1String(name)))
-            setActionEnabled(a, open);
-}
-
-void Main::setActionEnabled(QAction *action, bool enabled)
-{
-    if (m_heldActions.contains(action))
-        m_heldActions[action] = enabled;
-    else
-        action->setEnabled(enabled);
-}
-
-void Main::onDocumentBusy(bool busy)
-{
-    if (!busy) {
-        const QHash<QAction *, bool> held = std::exchange(m_heldActions, {});
-        for (auto it = held.cbegin(); it != held.cend(); ++it)
-            it.key()->setEnabled(it.value());
-        return;
-    }
-    for (const char *name : {"New_Create", "html_New_Create", "Open", "Recent", "SaveAttachment", "Save", "Undo",
-                             "Redo", "ReadCSV", "Rakuraku_Serease", "Find"})
-        if (QAction *a = m_actions->action(QLatin1String(name)); a && !m_heldActions.contains(a)) {
-            m_heldActions.insert(a, a->isEnabled());
-            a->setEnabled(false);
-        }
 }
 
 editor::Browse *Main::browse() const { return m_windows->form<editor::Browse>(kBrowse); }
@@ -303,7 +262,7 @@ platform::TextBox *Main::editor() const
 
 QLabel *Main::statusPanel(int number) const
 {
-    return number >= 1 && number <= 4 ? m_panels[size_t(number - 1)] : nullptr;
+    return m_status->panel(number);
 }
 
 void Main::print()
@@ -350,10 +309,10 @@ void Main::Load(const QString &commandLine)
 
     // A failed read applies the default layout, and the 0 it yields is assigned all the same.
     m_windows->readPlacement([this](const QString &key) { return int(ReadLayoutSetting(key)); });
-    setFrameLeftTwips(ReadLayoutSetting(QStringLiteral("MainLeft")));
-    setFrameTopTwips(ReadLayoutSetting(QStringLiteral("MainTop")));
-    setFrameWidthTwips(ReadLayoutSetting(QStringLiteral("MainWidth")));
-    setFrameHeightTwips(ReadLayoutSetting(QStringLiteral("MainHeight")));
+    m_placement->setLeftTwips(ReadLayoutSetting(QStringLiteral("MainLeft")));
+    m_placement->setTopTwips(ReadLayoutSetting(QStringLiteral("MainTop")));
+    m_placement->setWidthTwips(ReadLayoutSetting(QStringLiteral("MainWidth")));
+    m_placement->setHeightTwips(ReadLayoutSetting(QStringLiteral("MainHeight")));
     if (ReadLayoutSetting(QStringLiteral("MainState")) == 2)
         setWindowState(Qt::WindowMaximized);
     else if (ReadLayoutSetting(QStringLiteral("MainState")) == 1)
@@ -375,8 +334,7 @@ void Main::Load(const QString &commandLine)
     m_state.ViewerImageName.clear();
     m_state.AddBrOnEnter = false;
     m_state.AddNbspOnSpace = false;
-    m_undoAction->setEnabled(false);
-    m_redoAction->setEnabled(false);
+    m_actionState->clearUndo();
     m_state.AutosaveTicks = 0;
     m_windows->window(kOptions)->hide();
 
@@ -435,15 +393,13 @@ void Main::writeLineCount(int lineCount, bool empty)
     if (markup::Tool *t = tool())
         t->Label1->setText(empty && lineCount == 1 ? QStringLiteral("文字行数：0")
                                                    : QStringLiteral("文字行数：%1").arg(lineCount));
-    if (QLabel *panel = statusPanel(2))
-        panel->setText(QStringLiteral("%1行").arg(lineCount));
+    m_status->showLineCount(lineCount);
 }
 
 void Main::onEditorChanged(int lineCount, bool empty)
 {
     writeLineCount(lineCount, empty);
-    setActionEnabled(m_undoAction, true);
-    setActionEnabled(m_redoAction, true);
+    m_actionState->textChanged();
 }
 
 void Main::onFunctionKey(int key)
@@ -542,10 +498,7 @@ void Main::autosaveTick()
 
 void Main::clockTick()
 {
-    if (QLabel *panel = statusPanel(1))
-        panel->setText(platform::dateTimeText(platform::now()));
-    if (QLabel *panel = statusPanel(3))
-        panel->setText(platform::numLockOn() ? QStringLiteral("NUM") : QString());
+    m_status->tick();
 }
 
 qint16 Main::ReadLayoutSetting(const QString &key)
@@ -555,8 +508,8 @@ qint16 Main::ReadLayoutSetting(const QString &key)
     if (value)
         return *value;
     ApplyDefaultChildLayout();
-    setFrameHeightTwips(kDefaultFrameHeightTwips);
-    setFrameWidthTwips(kDefaultFrameWidthTwips);
+    m_placement->setHeightTwips(kDefaultFrameHeightTwips);
+    m_placement->setWidthTwips(kDefaultFrameWidthTwips);
     return 0;
 }
 
@@ -588,70 +541,14 @@ void Main::ApplyDefaultChildLayout()
     m_windows->applyDefaultLayout();
 }
 
-QRect Main::frameTwips() const
-{
-    const QRect g = frameGeometry();
-    return QRect(pixelsToTwips(g.x()), pixelsToTwips(g.y()), pixelsToTwips(g.width()), pixelsToTwips(g.height()));
-}
-
-void Main::setFrameLeftTwips(int twips)
-{
-    move(twipsToPixels(twips), frameGeometry().y());
-}
-
-void Main::setFrameTopTwips(int twips)
-{
-    move(frameGeometry().x(), twipsToPixels(twips));
-}
-
-QSize Main::frameBorder() const
-{
-    if (const QWindow *w = windowHandle()) {
-        const QMargins m = w->frameMargins();
-        return QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-    return QSize(0, 0);
-}
-
-void Main::setFrameWidthTwips(int twips)
-{
-    m_outerSize.setWidth(qMax(0, twipsToPixels(twips)));
-    resize(qMax(0, m_outerSize.width() - frameBorder().width()), height());
-}
-
-void Main::setFrameHeightTwips(int twips)
-{
-    m_outerSize.setHeight(qMax(0, twipsToPixels(twips)));
-    resize(width(), qMax(0, m_outerSize.height() - frameBorder().height()));
-}
-
-void Main::pullFrameIntoView()
-{
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s || windowState() != Qt::WindowNoState)
-        return;
-    const QRect now = frameGeometry();
-    const QRect reachable = platform::reachableRect(now, s->availableGeometry(), kMinimumFrame);
-    if (reachable == now)
-        return;
-    const QSize border = frameBorder();
-    resize(qMax(0, reachable.width() - border.width()), qMax(0, reachable.height() - border.height()));
-    move(reachable.topLeft());
-}
-
 void Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    // The frame's borders are known only once it is on screen; the stored size is the outer one.
-    if (m_outerSize.isValid() && windowState() == Qt::WindowNoState)
-        resize(qMax(0, m_outerSize.width() - frameBorder().width()),
-               qMax(0, m_outerSize.height() - frameBorder().height()));
-    // A stored placement the user could not reach comes back into view; the settings keep
-    // what was read until the close stores where the windows really are.
-    pullFrameIntoView();
+    // A stored placement the user could not reach comes back into view.
+    m_placement->shownFirstTime();
     QTimer::singleShot(0, this, [this] { m_windows->pullIntoView(); });
 }
 
@@ -665,8 +562,7 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
         // A key event not taken travels up to the parents: count it at its first receiver only.
         (watched == QApplication::focusWidget() || (!QApplication::focusWidget() && watched == this))) {
         platform::noteNumLockPressed();
-        if (QLabel *panel = statusPanel(3))
-            panel->setText(platform::numLockOn() ? QStringLiteral("NUM") : QString());
+        m_status->showNumLock();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -674,7 +570,7 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
 void Main::storePlacement()
 {
     m_windows->storePlacement([this](const QString &key, const QString &value) { WriteLayoutSetting(key, value); });
-    const QRect frame = frameTwips();
+    const QRect frame = m_placement->twips();
     WriteLayoutSetting(QStringLiteral("MainLeft"), settings::layoutText(frame.x()));
     WriteLayoutSetting(QStringLiteral("MainTop"), settings::layoutText(frame.y()));
     WriteLayoutSetting(QStringLiteral("MainWidth"), settings::layoutText(frame.width()));

@@ -12,8 +12,11 @@ class QLabel;
 class QMdiArea;
 class QTimer;
 namespace app {
+class ActionState;
 class ChildWindows;
+class FramePlacement;
 class Options;
+class StatusPanels;
 struct FrameParts;
 }
 namespace documents {
@@ -106,36 +109,19 @@ private:
     void onFunctionKey(int key);
     void fillToolWindow();
     void loadUserTags();
-    void setDocumentActionsEnabled(bool open);
-    // While the document is busy its commands are off; their own state comes back after.
-    void onDocumentBusy(bool busy);
-    void setActionEnabled(QAction *action, bool enabled);
-
-    // The frame's Left/Top/Width/Height in twips (the outer rectangle).
-    QRect frameTwips() const;
-    void setFrameLeftTwips(int twips);
-    void setFrameTopTwips(int twips);
-    void setFrameWidthTwips(int twips);
-    void setFrameHeightTwips(int twips);
-    QSize frameBorder() const;
-    void pullFrameIntoView();
 
     ProgramState m_state;
     QMdiArea *m_mdiArea = nullptr;
     QTimer *m_autosaveTimer = nullptr; // Timer1
-    QTimer *m_clockTimer = nullptr;    // Timer2
     documents::Document *m_document = nullptr;
     platform::ActionCollection *m_actions = nullptr;
     app::ChildWindows *m_windows = nullptr;
     std::unique_ptr<FrameParts> m_parts; // what the wiring of the windows gets of the frame
     bool m_closing = false;
     std::unique_ptr<documents::PrintService> m_printService;
-    std::array<QLabel *, 4> m_panels{};
-    QAction *m_undoAction = nullptr;
-    QAction *m_redoAction = nullptr;
-    QHash<QAction *, bool> m_heldActions; // state to restore when the document is no longer busy
-    QMetaObject::Connection m_busyConnection;
-    QSize m_outerSize{-1, -1};
+    StatusPanels *m_status = nullptr;
+    ActionState *m_actionState = nullptr;
+    std::unique_ptr<FramePlacement> m_placement;
     bool m_shownOnce = false;
     bool m_started = false;
 };

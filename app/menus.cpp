@@ -9,10 +9,8 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QToolBar>
 
 namespace app {
@@ -227,27 +225,6 @@ void buildToolbar(Main *frame)
         if (QWidget *button = toolbar->widgetForAction(action))
             button->setObjectName(QStringLiteral("Button%1").arg(index));
         ++index;
-    }
-}
-
-void buildStatusBar(Main *frame)
-{
-    QStatusBar *bar = frame->statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(true);
-    const int widths[] = {140, 70, 50, 0};
-    for (int i = 0; i < 4; ++i) {
-        auto *panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
-        panel->setContentsMargins(4, 0, 4, 0);
-        if (widths[i] > 0) {
-            panel->setMinimumWidth(widths[i]);
-            bar->addWidget(panel);
-        } else {
-            bar->addWidget(panel, 1);
-        }
     }
 }
 

@@ -6,11 +6,10 @@ class Main;
 
 namespace app {
 
-// Every command of the frame as an action of its collection, then the menu bar, the toolbar
-// and the status bar that show them.
+// Every command of the frame as an action of its collection, then the menu bar and the
+// toolbar that show them.
 void buildActions(Main *frame);
 void buildMenuBar(Main *frame);
 void buildToolbar(Main *frame);
-void buildStatusBar(Main *frame);
 
 } // namespace app

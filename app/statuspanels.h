@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+#include <array>
+
+class QLabel;
+class QMainWindow;
+class QTimer;
+
+namespace app {
+
+// The frame's status bar: the date and time (Panel1), the document's line count (Panel2),
+// Num Lock (Panel3) and a free panel (Panel4). The clock (Timer2) runs from the start.
+class StatusPanels : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StatusPanels(QMainWindow &frame);
+
+    // Panel1 .. Panel4; nullptr for another number.
+    QLabel *panel(int number) const;
+    void showLineCount(int lineCount);
+    void showNumLock();
+    // The clock's second: the time and Num Lock's state.
+    void tick();
+
+private:
+    std::array<QLabel *, 4> m_panels{};
+    QTimer *m_clock = nullptr;
+};
+
+} // namespace app
