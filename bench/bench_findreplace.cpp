@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "platform/actions.h"
 #include "platform/codec.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "tools/finder.h"
@@ -84,8 +85,8 @@ int main(int argc, char **argv)
     editor->replaceSelection(QString());
     QCoreApplication::processEvents();
 
-    frame.actions().action(QStringLiteral("Find"))->trigger();
-    auto *finder = frame.findChild<tools::Finder *>(QStringLiteral("Finder"));
+    frame.actions().action(platform::names::kFind)->trigger();
+    auto *finder = frame.findChild<tools::Finder *>(platform::names::kFinder);
     if (!finder) {
         std::printf("no find window\n");
         return 1;

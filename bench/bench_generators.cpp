@@ -9,6 +9,7 @@
 #include "generators/csvimport.h"
 #include "generators/rakuserease.h"
 #include "platform/codec.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "measure.h"
@@ -78,8 +79,8 @@ int tableChild(int cells, const QString &document, const char *label)
     if (!editor)
         return 1;
     editor->setSelStart(editor->textLength());
-    frame.windows().show(QStringLiteral("RakuSerease"));
-    auto *easy = frame.windows().form<generators::RakuSerease>(QStringLiteral("RakuSerease"));
+    frame.windows().show(platform::names::kRakuSerease);
+    auto *easy = frame.windows().form<generators::RakuSerease>(platform::names::kRakuSerease);
     if (!easy)
         return 1;
     easy->Text1->setText(QString::number(cells));
@@ -133,7 +134,7 @@ int csvChild(const QString &csv)
     clock.start();
     ticker.start();
     sinceTurn.start();
-    QAction *read = frame.findChild<QAction *>(QStringLiteral("ReadCSV"));
+    QAction *read = frame.findChild<QAction *>(platform::names::kReadCSV);
     read->trigger();
     // The dialog and the reading of the file happen inside the trigger.
     const double startMs = double(clock.nsecsElapsed()) / 1e6;

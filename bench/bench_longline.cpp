@@ -4,6 +4,7 @@
 // a file of short lines, and keystrokes in it.
 #include "app/mainwindow.h"
 #include "platform/codec.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "textboxprobe.h"
@@ -171,7 +172,7 @@ int main(int argc, char **argv)
         shortLines += QStringLiteral("<li>項目%1</li>\r\n").arg(i);
     editor->setText(shortLines);
     QApplication::clipboard()->setText(makeLine().left(8000));
-    QAction *paste = frame.findChild<QAction *>(QStringLiteral("Paste"));
+    QAction *paste = frame.findChild<QAction *>(platform::names::kPaste);
     std::vector<double> pasteMs;
     QElapsedTimer step;
     for (int i = 0; i < 40 && paste; ++i) {

@@ -3,6 +3,7 @@
 #include "documents/recentfiles.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/twips.h"
 
@@ -27,7 +28,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 Recently::Recently(const QString &historyPath, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Recently"));
+    setObjectName(platform::names::kRecently);
     setWindowTitle(QStringLiteral("最近使ったファイル"));
     setFixedSize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
 

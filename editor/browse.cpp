@@ -6,6 +6,7 @@
 #include "platform/dropfilter.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 
@@ -19,7 +20,7 @@ namespace editor {
 
 Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(parent), m_state(options)
 {
-    setObjectName(QStringLiteral("Browse"));
+    setObjectName(platform::names::kBrowse);
     setWindowTitle(QStringLiteral("ブラウザ"));
     resize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
 

@@ -6,6 +6,7 @@
 #include "markup/wrap.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
@@ -98,7 +99,7 @@ QPixmap RakuSerease::layoutPicture(int index, QSize size)
 RakuSerease::RakuSerease(std::function<platform::TextBox *()> editor, QWidget *parent)
     : QWidget(parent), m_editor(std::move(editor))
 {
-    setObjectName(QStringLiteral("RakuSerease"));
+    setObjectName(platform::names::kRakuSerease);
     setWindowTitle(QStringLiteral("楽々シリーズ"));
     setFixedSize(twipsToPixels(kInnerWidthTwips), twipsToPixels(kInnerHeightTwips));
 

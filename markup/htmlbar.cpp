@@ -3,6 +3,7 @@
 #include "markup/tagbartable.h"
 #include "markup/wrap.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -50,7 +51,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, int top)
 
 HTMLBar::HTMLBar(EditorProvider editor, QWidget *parent) : QWidget(parent), m_editor(std::move(editor))
 {
-    setObjectName(QStringLiteral("HTMLBar"));
+    setObjectName(platform::names::kHTMLBar);
     setWindowTitle(QStringLiteral("タグバー"));
 
     SSTab1 = new QTabWidget(this);

@@ -1,5 +1,9 @@
 #include "palettetable.h"
 
+#include "platform/names.h"
+
+#include <QAnyStringView>
+
 namespace markup {
 namespace {
 
@@ -8,7 +12,8 @@ struct Row {
     PaletteKind kind;
     const char16_t *container;
     int left, top, width, height;
-    const char16_t *caption, *toolTip, *picture, *open, *close, *action;
+    const char16_t *caption, *toolTip, *picture, *open, *close;
+    QAnyStringView action; // one of platform::names, or u"" for none
     PaletteFlag flag;
 };
 
@@ -20,16 +25,17 @@ constexpr auto L = PaletteKind::List;
 constexpr auto S = PaletteKind::Switch;
 constexpr auto N = PaletteKind::LineCount;
 constexpr auto none = PaletteFlag::None;
+namespace names = platform::names;
 // Combo boxes keep the height the toolkit gives a one-line edit field.
 constexpr int kListHeight = 315;
 
 // clang-format off
 const Row kRows[] = {
     {u"Frame1", F, u"", 80, 0, 1815, 2200, u"", u"", u"", u"", u"", u"", none},
-    {u"Command80", W, u"Frame1", 120, 240, 1575, 375, u"タグ登録", u"タグ登録ができます", u"", u"", u"", u"ShowTagEntry", none},
-    {u"Command81", W, u"Frame1", 120, 720, 1575, 375, u"楽々シリーズ", u"ＨＰ作成を簡単にします", u"", u"", u"", u"Rakuraku_Serease", none},
-    {u"Command68", W, u"", 200, 1200, 1575, 375, u"カラーオプション", u"色の参照が出来ます", u"", u"", u"", u"ShowColor", none},
-    {u"Command1", W, u"Frame1", 120, 1680, 1575, 375, u"イメージビューア", u"", u"", u"", u"", u"ShowViewer", none},
+    {u"Command80", W, u"Frame1", 120, 240, 1575, 375, u"タグ登録", u"タグ登録ができます", u"", u"", u"", names::kShowTagEntry, none},
+    {u"Command81", W, u"Frame1", 120, 720, 1575, 375, u"楽々シリーズ", u"ＨＰ作成を簡単にします", u"", u"", u"", names::kRakurakuSerease, none},
+    {u"Command68", W, u"", 200, 1200, 1575, 375, u"カラーオプション", u"色の参照が出来ます", u"", u"", u"", names::kShowColor, none},
+    {u"Command1", W, u"Frame1", 120, 1680, 1575, 375, u"イメージビューア", u"", u"", u"", u"", names::kShowViewer, none},
     {u"Command2", P, u"", 100, 2280, 350, 350, u"", u"選択範囲を太字にします", u":/icons/tool-bold.svg", u"<B>", u"</B>", u"", none},
     {u"Command3", P, u"", 490, 2280, 350, 350, u"", u"選択範囲を斜め字にします", u":/icons/tool-italic.svg", u"<I>", u"</I>", u"", none},
     {u"Command4", P, u"", 880, 2280, 350, 350, u"", u"選択範囲を下線にします", u":/icons/tool-underline.svg", u"<U>", u"</U>", u"", none},
@@ -69,7 +75,7 @@ const std::vector<PaletteControl> &paletteControls()
             list.push_back({QString::fromUtf16(r.name), r.kind, QString::fromUtf16(r.container), r.left, r.top,
                             r.width, r.height, QString::fromUtf16(r.caption), QString::fromUtf16(r.toolTip),
                             QString::fromUtf16(r.picture), QString::fromUtf16(r.open), QString::fromUtf16(r.close),
-                            QString::fromUtf16(r.action), r.flag});
+                            r.action.toString(), r.flag});
         return list;
     }();
     return controls;

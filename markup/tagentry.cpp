@@ -2,6 +2,7 @@
 
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/twips.h"
 
 #include <QLabel>
@@ -35,7 +36,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
 
 TagEntry::TagEntry(Register registerTag, QWidget *parent) : QWidget(parent), m_register(std::move(registerTag))
 {
-    setObjectName(QStringLiteral("TagEntry"));
+    setObjectName(platform::names::kTagEntry);
     setWindowTitle(QStringLiteral("タグ登録"));
     setFixedSize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
 

@@ -6,6 +6,7 @@
 #include "platform/choicecombo.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -33,7 +34,7 @@ QPushButton *makeButton(const PaletteControl &row, QWidget *parent)
 
 Tool::Tool(ToolLinks links, QWidget *parent) : QWidget(parent), m_links(std::move(links))
 {
-    setObjectName(QStringLiteral("Tool"));
+    setObjectName(platform::names::kTool);
     setWindowTitle(QStringLiteral("ツールバー"));
 
     QHash<QString, QWidget *> containers;

@@ -1,6 +1,7 @@
 #include "csseditor.h"
 
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/textbox.h"
 #include "side_editors/sideeditorrules.h"
 
@@ -14,7 +15,7 @@ namespace {
 side_editors::SideEditorDesign design()
 {
     side_editors::SideEditorDesign d;
-    d.name = QStringLiteral("CSSEditer");
+    d.name = platform::names::kCSSEditer;
     d.caption = QStringLiteral("CSSエディタ");
     d.clientTwips = QSize(CSSEditer::kInnerWidthTwips, CSSEditer::kInnerHeightTwips);
     d.firstLabel = QStringLiteral("要素");

@@ -1,6 +1,7 @@
 #include "jseditor.h"
 
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "side_editors/sideeditorrules.h"
@@ -18,7 +19,7 @@ namespace {
 side_editors::SideEditorDesign design()
 {
     side_editors::SideEditorDesign d;
-    d.name = QStringLiteral("JSEditer");
+    d.name = platform::names::kJSEditer;
     d.caption = QStringLiteral("JavaScriptエディタ");
     d.clientTwips = QSize(JSEditer::kInnerWidthTwips, JSEditer::kInnerHeightTwips);
     d.firstLabel = QStringLiteral("オブジェクト");

@@ -2,6 +2,7 @@
 
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/twips.h"
 #include "tools/colorrules.h"
@@ -92,7 +93,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
 Color::Color(ClipboardWriter writeClipboard, QWidget *parent)
     : QWidget(parent), m_writeClipboard(writeClipboard ? std::move(writeClipboard) : writeSystemClipboard)
 {
-    setObjectName(QStringLiteral("Color"));
+    setObjectName(platform::names::kColor);
     setWindowTitle(QStringLiteral("カラーオプション"));
     setFixedSize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
 

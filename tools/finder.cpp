@@ -4,6 +4,7 @@
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
 #include "platform/mdi.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
@@ -42,7 +43,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, c
 Finder::Finder(std::function<platform::TextBox *()> editor, QWidget *parent)
     : QWidget(parent), m_editor(std::move(editor))
 {
-    setObjectName(QStringLiteral("Finder"));
+    setObjectName(platform::names::kFinder);
     setWindowTitle(kFindTitle);
     // The window and its labels and check boxes wear the scroll-bar colour.
     setAutoFillBackground(true);

@@ -2,6 +2,7 @@
 
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/twips.h"
 #include "tools/banner.h"
@@ -52,7 +53,7 @@ QLabel *textLine(QWidget *parent, const char *name, const QString &text)
 
 version::version(const QString &address, QWidget *parent) : QWidget(parent), m_address(address)
 {
-    setObjectName(QStringLiteral("version"));
+    setObjectName(platform::names::kVersion);
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFixedSize(twipsToPixels(kInnerWidthTwips), twipsToPixels(kInnerHeightTwips));
 

@@ -2,6 +2,7 @@
 
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/twips.h"
 #include "tools/viewerrules.h"
@@ -65,7 +66,7 @@ void ViewerPicture::mousePressEvent(QMouseEvent *event)
 Viewer::Viewer(std::function<void(const QString &)> setImageName, QWidget *parent)
     : QWidget(parent), m_setImageName(std::move(setImageName))
 {
-    setObjectName(QStringLiteral("Viewer"));
+    setObjectName(platform::names::kViewer);
     setWindowTitle(QStringLiteral("イメージビューア"));
     setFixedSize(twipsToPixels(kInnerWidthTwips), twipsToPixels(kInnerHeightTwips));
 
