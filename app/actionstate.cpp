@@ -2,23 +2,26 @@
 
 #include "documents/document.h"
 #include "platform/actions.h"
+#include "platform/names.h"
 
 #include <QAction>
 #include <utility>
 
 namespace app {
 
+namespace names = platform::names;
+
 ActionState::ActionState(platform::ActionCollection &actions, documents::Document &document, QObject *parent)
-    : QObject(parent), m_actions(actions), m_undo(actions.action(QStringLiteral("Undo"))),
-      m_redo(actions.action(QStringLiteral("Redo")))
+    : QObject(parent), m_actions(actions), m_undo(actions.action(names::kUndo)),
+      m_redo(actions.action(names::kRedo))
 {
     connect(&document, &documents::Document::busyChanged, this, &ActionState::onBusy);
 }
 
 void ActionState::setDocumentWindowOpen(bool open)
 {
-    for (const char *name : {"SaveAttachment", "Save", "Print", "Preview"})
-        if (QAction *a = m_actions.action(QLatin1String(name)))
+    for (QLatin1StringView name : {names::kSaveAttachment, names::kSave, names::kPrint, names::kPreview})
+        if (QAction *a = m_actions.action(name))
             setEnabled(a, open);
 }
 
@@ -50,9 +53,10 @@ void ActionState::onBusy(bool busy)
             it.key()->setEnabled(it.value());
         return;
     }
-    for (const char *name : {"New_Create", "html_New_Create", "Open", "Recent", "SaveAttachment", "Save", "Undo",
-                             "Redo", "ReadCSV", "Rakuraku_Serease", "Find"})
-        if (QAction *a = m_actions.action(QLatin1String(name)); a && !m_held.contains(a)) {
+    for (QLatin1StringView name : {names::kNewCreate, names::kHtmlNewCreate, names::kOpen, names::kRecent,
+                                   names::kSaveAttachment, names::kSave, names::kUndo, names::kRedo, names::kReadCSV,
+                                   names::kRakurakuSerease, names::kFind})
+        if (QAction *a = m_actions.action(name); a && !m_held.contains(a)) {
             m_held.insert(a, a->isEnabled());
             a->setEnabled(false);
         }

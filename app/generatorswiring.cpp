@@ -6,20 +6,23 @@
 #include "generators/rakuserease.h"
 #include "platform/actions.h"
 #include "platform/mdi.h"
+#include "platform/names.h"
 
 namespace app {
+
+namespace names = platform::names;
 
 void wireGenerators(const FrameParts &parts)
 {
     ChildWindowSpec easy;
-    easy.name = QStringLiteral("RakuSerease");
+    easy.name = names::kRakuSerease;
     easy.create = [editor = parts.editor] { return new generators::RakuSerease(editor); };
     easy.kind = platform::ChildKind::Dialog;
-    easy.showAction = QStringLiteral("Rakuraku_Serease");
+    easy.showAction = names::kRakurakuSerease;
     parts.windows.add(easy);
 
     auto *import = new generators::CsvImport(parts.document, &parts.frame);
-    parts.actions.setCommand(QStringLiteral("ReadCSV"), [import] { import->start(); });
+    parts.actions.setCommand(names::kReadCSV, [import] { import->start(); });
 }
 
 } // namespace app

@@ -33,6 +33,7 @@
 #include "platform/geometry.h"
 #include "platform/keyboard.h"
 #include "platform/mdi.h"
+#include "platform/names.h"
 #include "platform/safewrite.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
@@ -66,16 +67,12 @@ static void loadIcons()
 
 namespace app {
 
+namespace names = platform::names;
+
 using platform::pixelsToTwips;
 using platform::twipsToPixels;
 
 namespace {
-
-const QString kBrowse = QStringLiteral("Browse");
-const QString kTool = QStringLiteral("Tool");
-const QString kHTMLBar = QStringLiteral("HTMLBar");
-const QString kOptions = QStringLiteral("Options");
-const QString kRecently = QStringLiteral("Recently");
 
 // The frame's size when its stored placement cannot be read.
 constexpr int kDefaultFrameWidthTwips = 11330;
@@ -88,7 +85,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     loadIcons();
     if (QApplication::windowIcon().isNull() || QApplication::windowIcon().name().isEmpty())
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/new.svg")));
-    setObjectName(QStringLiteral("Main"));
+    setObjectName(names::kMain);
     setWindowTitle(QStringLiteral("Tagloom"));
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("MDIClient"));
@@ -105,7 +102,7 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     connect(m_document, &documents::Document::captionChanged, this, &QWidget::setWindowTitle);
     // Commands that load a document bring its window back when it was closed.
     m_document->setEditorProvider([this]() -> platform::TextBox * {
-        m_windows->show(kBrowse);
+        m_windows->show(names::kBrowse);
         return editor();
     });
 
@@ -136,14 +133,14 @@ void Main::registerChildWindows()
 {
     using platform::ChildKind;
     app::ChildWindowSpec tool;
-    tool.name = kTool;
+    tool.name = names::kTool;
     tool.create = [this] { return app::createTool(*m_parts); };
     tool.kind = ChildKind::Tool;
     tool.designTwips = QSize(markup::Tool::kDesignWidthTwips, markup::Tool::kDesignHeightTwips);
     tool.defaultTwips = QRect(0, 0, 2100, 6450);
     tool.leftKey = QStringLiteral("ToolLeft");
     tool.topKey = QStringLiteral("ToolTop");
-    tool.showAction = QStringLiteral("Toolbar");
+    tool.showAction = names::kToolbar;
     tool.created = [this](QWidget *) {
         if (platform::TextBox *e = editor())
             writeLineCount(e->lineCount(), e->isEmpty());
@@ -154,14 +151,14 @@ void Main::registerChildWindows()
     m_windows->add(tool);
 
     app::ChildWindowSpec bar;
-    bar.name = kHTMLBar;
+    bar.name = names::kHTMLBar;
     bar.create = [this] { return new markup::HTMLBar([this] { return editor(); }); };
     bar.kind = ChildKind::Tool;
     bar.designTwips = QSize(markup::HTMLBar::kDesignWidthTwips, markup::HTMLBar::kDesignHeightTwips);
     bar.defaultTwips = QRect(2100, 0, 9000, 2475);
     bar.leftKey = QStringLiteral("HTMLLeft");
     bar.topKey = QStringLiteral("HTMLTop");
-    bar.showAction = QStringLiteral("Tagbar");
+    bar.showAction = names::kTagbar;
     bar.created = [this](QWidget *) {
         if (m_started)
             loadUserTags();
@@ -169,7 +166,7 @@ void Main::registerChildWindows()
     m_windows->add(bar);
 
     app::ChildWindowSpec browse;
-    browse.name = kBrowse;
+    browse.name = names::kBrowse;
     browse.create = [this] { return createBrowse(); };
     browse.kind = ChildKind::Document;
     browse.defaultTwips = QRect(2100, 2475, 9000, 4350);
@@ -178,7 +175,7 @@ void Main::registerChildWindows()
     browse.widthKey = QStringLiteral("BrowseWidth");
     browse.heightKey = QStringLiteral("BrowseHeight");
     browse.stateKey = QStringLiteral("BrowseState");
-    browse.showAction = QStringLiteral("Browser");
+    browse.showAction = names::kBrowser;
     browse.created = [this](QWidget *) {
         m_actionState->setDocumentWindowOpen(true);
         if (platform::TextBox *e = editor())
@@ -187,7 +184,7 @@ void Main::registerChildWindows()
     m_windows->add(browse);
 
     app::ChildWindowSpec recently;
-    recently.name = kRecently;
+    recently.name = names::kRecently;
     recently.create = [this] {
         auto *dialog = new documents::Recently(documents::RecentFiles::historyFilePath(), this);
         connect(dialog, &documents::Recently::openRequested, this,
@@ -195,18 +192,18 @@ void Main::registerChildWindows()
         return dialog;
     };
     recently.kind = ChildKind::Dialog;
-    recently.showAction = QStringLiteral("Recent");
+    recently.showAction = names::kRecent;
     m_windows->add(recently);
 
     app::ChildWindowSpec options;
-    options.name = kOptions;
+    options.name = names::kOptions;
     options.create = [this] {
         auto *dialog = new Options;
         connect(dialog, &Options::applyRequested, this, &Main::applyOptions);
         return dialog;
     };
     options.kind = ChildKind::DialogNoBox;
-    options.showAction = QStringLiteral("Sub_Option");
+    options.showAction = names::kSubOption;
     options.recreate = false;
     options.centreFirstShow = true;
     m_windows->add(options);
@@ -226,10 +223,11 @@ editor::Browse *Main::createBrowse()
             [this](const QStringList &files) { documents::HandleDroppedFiles(*m_document, this, files); });
     form->setCloseQuestion([this] { return documents::queryCloseDocument(*m_document, this); });
     // The editor's context menu offers the program's own edit commands.
-    for (const char *name : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "All_Choice"}) {
-        if (QAction *a = m_actions->action(QLatin1String(name)))
+    for (QLatin1StringView name : {names::kUndo, names::kRedo, names::kCut, names::kCopy, names::kPaste, names::kDelete,
+                                   names::kAllChoice}) {
+        if (QAction *a = m_actions->action(name))
             form->Text1->addAction(a);
-        if (!qstrcmp(name, "Redo") || !qstrcmp(name, "Delete")) {
+        if (name == names::kRedo || name == names::kDelete) {
             auto *separator = new QAction(form->Text1);
             separator->setSeparator(true);
             form->Text1->addAction(separator);
@@ -246,11 +244,11 @@ editor::Browse *Main::createBrowse()
     return form;
 }
 
-editor::Browse *Main::browse() const { return m_windows->form<editor::Browse>(kBrowse); }
-markup::Tool *Main::tool() const { return m_windows->form<markup::Tool>(kTool); }
-markup::HTMLBar *Main::htmlBar() const { return m_windows->form<markup::HTMLBar>(kHTMLBar); }
-Options *Main::options() const { return m_windows->form<Options>(kOptions); }
-documents::Recently *Main::recently() const { return m_windows->form<documents::Recently>(kRecently); }
+editor::Browse *Main::browse() const { return m_windows->form<editor::Browse>(names::kBrowse); }
+markup::Tool *Main::tool() const { return m_windows->form<markup::Tool>(names::kTool); }
+markup::HTMLBar *Main::htmlBar() const { return m_windows->form<markup::HTMLBar>(names::kHTMLBar); }
+Options *Main::options() const { return m_windows->form<Options>(names::kOptions); }
+documents::Recently *Main::recently() const { return m_windows->form<documents::Recently>(names::kRecently); }
 
 platform::TextBox *Main::editor() const
 {
@@ -291,19 +289,19 @@ void Main::openPreviewExternally()
 void Main::Load(const QString &commandLine)
 {
     // The document window first, then the file named on the command line.
-    m_windows->ensure(kBrowse);
+    m_windows->ensure(names::kBrowse);
     if (!commandLine.isEmpty())
         documents::loadDocument(*m_document, this, commandLine);
 
-    m_windows->ensure(kTool);
-    m_windows->ensure(kHTMLBar);
+    m_windows->ensure(names::kTool);
+    m_windows->ensure(names::kHTMLBar);
     ApplyDefaultChildLayout();
-    for (const QString &name : {kBrowse, kTool, kHTMLBar})
+    for (QLatin1StringView name : {names::kBrowse, names::kTool, names::kHTMLBar})
         m_windows->window(name)->show();
 
     // The options dialog exists from now on, hidden, so that its controls can be set.
-    m_windows->ensure(kOptions);
-    m_windows->window(kOptions)->show();
+    m_windows->ensure(names::kOptions);
+    m_windows->window(names::kOptions)->show();
 
     loadUserTags();
 
@@ -336,7 +334,7 @@ void Main::Load(const QString &commandLine)
     m_state.AddNbspOnSpace = false;
     m_actionState->clearUndo();
     m_state.AutosaveTicks = 0;
-    m_windows->window(kOptions)->hide();
+    m_windows->window(names::kOptions)->hide();
 
     // Paints and timers may run in between; input waits until start-up is complete.
     markup::Tool *t = tool();
@@ -420,7 +418,7 @@ void Main::onFunctionKey(int key)
         if (!m_document->isBusy())
             documents::overwriteSave(*m_document, this);
         break;
-    case Qt::Key_F5: m_windows->show(QStringLiteral("Finder")); break;
+    case Qt::Key_F5: m_windows->show(names::kFinder); break;
     default: break;
     }
 }
@@ -441,7 +439,7 @@ void Main::commandRedo()
 
 void Main::toggleTopWindow()
 {
-    QAction *item = m_actions->action(QStringLiteral("Top_Window"));
+    QAction *item = m_actions->action(names::kTopWindow);
     // The check mark follows the item's own state; triggering already flipped it.
     const bool onTop = item->isChecked();
     const bool wasVisible = isVisible();
@@ -476,7 +474,7 @@ void Main::setEditorColors(std::optional<quint32> back, std::optional<quint32> t
 
 void Main::setHTMLBarHeightTwips(int twips)
 {
-    if (QMdiSubWindow *w = m_windows->window(kHTMLBar))
+    if (QMdiSubWindow *w = m_windows->window(names::kHTMLBar))
         platform::setWindowHeightTwips(w, twips);
 }
 
@@ -521,7 +519,7 @@ QString Main::ReadOptionSetting(const QString &key)
 void Main::LoadUserTagCaption(const QString &key, int slot)
 {
     const QString caption = settings::readValue(QLatin1String(settings::kTagSection), key);
-    auto *bar = qobject_cast<markup::HTMLBar *>(m_windows->ensure(kHTMLBar));
+    auto *bar = qobject_cast<markup::HTMLBar *>(m_windows->ensure(names::kHTMLBar));
     if (bar)
         bar->setUserTagCaption(slot, caption);
 }

@@ -6,6 +6,7 @@
 #include "markup/markuptable.h"
 #include "markup/wrap.h"
 #include "platform/actions.h"
+#include "platform/names.h"
 
 #include <QAction>
 #include <QIcon>
@@ -14,6 +15,8 @@
 #include <QToolBar>
 
 namespace app {
+
+namespace names = platform::names;
 namespace {
 
 // What an action does; rows without one stay disabled until their window exists or the
@@ -22,7 +25,7 @@ using Command = void (*)(Main *);
 
 struct ActionRow {
     const char *menu;      // object name of the menu it stands in, nullptr for none
-    const char *name;      // object name of the action; "-" captions are separators named like "Line1"
+    QLatin1StringView name; // object name of the action; "-" captions are separators named like "Line1"
     const char16_t *caption;
     const char *shortcut;  // key sequence in portable text, or nullptr
     Command command;
@@ -54,50 +57,50 @@ void upper(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::
 void lower(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Lower); }
 
 const ActionRow kRows[] = {
-    {"File", "New_Create", u"新規作成(&N)", nullptr, newCmd},
-    {"File", "html_New_Create", u"ＨＴＭＬで新規作成(&H)", nullptr, newHtmlCmd},
-    {"File", "Open", u"開く(&O)", nullptr, openCmd},
-    {"File", "SaveAttachment", u"上書き保存(&S)", nullptr, overwriteCmd},
-    {"File", "Save", u"名前を付けて保存(&A)", nullptr, saveAsCmd},
-    {"File", "Recent", u"最近使ったファイル(&R)", nullptr, nullptr},
-    {"File", "Line1", u"-", nullptr, nullptr},
-    {"File", "Print_Set", u"印刷ページ設定(&T)", nullptr, printSetCmd},
-    {"File", "Print", u"印刷(&P)", nullptr, printCmd},
-    {"File", "Line2", u"-", nullptr, nullptr},
-    {"File", "End", u"終了(&X)", nullptr, endCmd},
-    {"Edit", "Undo", u"元に戻す(&U)", "Ctrl+Z", undo},
-    {"Edit", "Redo", u"繰り返し(&R)", "Ctrl+Y", redo},
-    {"Edit", "Line3", u"-", nullptr, nullptr},
-    {"Edit", "Cut", u"切り取り(&T)", "Ctrl+X", cutCmd},
-    {"Edit", "Copy", u"コピー(&C)", "Ctrl+C", copyCmd},
-    {"Edit", "Paste", u"貼り付け(&P)", "Ctrl+V", pasteCmd},
-    {"Edit", "Delete", u"削除(&L)", "Del", deleteCmd},
-    {"Edit", "Line4", u"-", nullptr, nullptr},
-    {"Edit", "Find", u"検索(&F)", nullptr, nullptr},
-    {"Edit", "All_Choice", u"全て選択(&A)", nullptr, selectAllCmd},
-    {"Edit", "Date", u"日付と時刻(&D)", nullptr, dateCmd},
-    {"Visible", "Toolbar", u"ツールバー(&T)", nullptr, nullptr},
-    {"Visible", "Tagbar", u"タグバー(&G)", nullptr, nullptr},
-    {"Visible", "Browser", u"ブラウザ(&B)", nullptr, nullptr},
-    {"Visible", "Top_Window", u"常に手前に表示(&W)", nullptr, topCmd},
-    {"Choice_Field", "Hiragana", u"ひらがな(&H)", nullptr, hiragana},
-    {"Choice_Field", "Katakana", u"カタカナ(&K)", nullptr, katakana},
-    {"Choice_Field", "Hankaku", u"半角(&N)", nullptr, hankaku},
-    {"Choice_Field", "Zenakaku", u"全角(&Z)", nullptr, zenkaku},
-    {"Choice_Field", "Oomoji", u"大文字(&O)", nullptr, upper},
-    {"Choice_Field", "Komoji", u"小文字(&K)", nullptr, lower},
-    {"Option", "Rakuraku_Serease", u"楽々シリーズ(&S)", nullptr, nullptr},
-    {"Option", "JavaScript_Edit", u"JavaScriptエディタ(&J)", nullptr, nullptr},
-    {"Option", "CSS_Edit", u"CSSエディタ(&C)", nullptr, nullptr},
-    {"Option", "ReadCSV", u"CSVファイルをテーブルとして読み込む(&R)", nullptr, nullptr},
-    {"Option", "Sub_Option", u"オプション(&O)", nullptr, nullptr},
-    {nullptr, "Version_Info", u"バージョン情報(&V)", nullptr, nullptr},
+    {"File", names::kNewCreate, u"新規作成(&N)", nullptr, newCmd},
+    {"File", names::kHtmlNewCreate, u"ＨＴＭＬで新規作成(&H)", nullptr, newHtmlCmd},
+    {"File", names::kOpen, u"開く(&O)", nullptr, openCmd},
+    {"File", names::kSaveAttachment, u"上書き保存(&S)", nullptr, overwriteCmd},
+    {"File", names::kSave, u"名前を付けて保存(&A)", nullptr, saveAsCmd},
+    {"File", names::kRecent, u"最近使ったファイル(&R)", nullptr, nullptr},
+    {"File", QLatin1StringView("Line1"), u"-", nullptr, nullptr},
+    {"File", names::kPrintSet, u"印刷ページ設定(&T)", nullptr, printSetCmd},
+    {"File", names::kPrint, u"印刷(&P)", nullptr, printCmd},
+    {"File", QLatin1StringView("Line2"), u"-", nullptr, nullptr},
+    {"File", names::kEnd, u"終了(&X)", nullptr, endCmd},
+    {"Edit", names::kUndo, u"元に戻す(&U)", "Ctrl+Z", undo},
+    {"Edit", names::kRedo, u"繰り返し(&R)", "Ctrl+Y", redo},
+    {"Edit", QLatin1StringView("Line3"), u"-", nullptr, nullptr},
+    {"Edit", names::kCut, u"切り取り(&T)", "Ctrl+X", cutCmd},
+    {"Edit", names::kCopy, u"コピー(&C)", "Ctrl+C", copyCmd},
+    {"Edit", names::kPaste, u"貼り付け(&P)", "Ctrl+V", pasteCmd},
+    {"Edit", names::kDelete, u"削除(&L)", "Del", deleteCmd},
+    {"Edit", QLatin1StringView("Line4"), u"-", nullptr, nullptr},
+    {"Edit", names::kFind, u"検索(&F)", nullptr, nullptr},
+    {"Edit", names::kAllChoice, u"全て選択(&A)", nullptr, selectAllCmd},
+    {"Edit", names::kDate, u"日付と時刻(&D)", nullptr, dateCmd},
+    {"Visible", names::kToolbar, u"ツールバー(&T)", nullptr, nullptr},
+    {"Visible", names::kTagbar, u"タグバー(&G)", nullptr, nullptr},
+    {"Visible", names::kBrowser, u"ブラウザ(&B)", nullptr, nullptr},
+    {"Visible", names::kTopWindow, u"常に手前に表示(&W)", nullptr, topCmd},
+    {"Choice_Field", names::kHiragana, u"ひらがな(&H)", nullptr, hiragana},
+    {"Choice_Field", names::kKatakana, u"カタカナ(&K)", nullptr, katakana},
+    {"Choice_Field", names::kHankaku, u"半角(&N)", nullptr, hankaku},
+    {"Choice_Field", names::kZenakaku, u"全角(&Z)", nullptr, zenkaku},
+    {"Choice_Field", names::kOomoji, u"大文字(&O)", nullptr, upper},
+    {"Choice_Field", names::kKomoji, u"小文字(&K)", nullptr, lower},
+    {"Option", names::kRakurakuSerease, u"楽々シリーズ(&S)", nullptr, nullptr},
+    {"Option", names::kJavaScriptEdit, u"JavaScriptエディタ(&J)", nullptr, nullptr},
+    {"Option", names::kCSSEdit, u"CSSエディタ(&C)", nullptr, nullptr},
+    {"Option", names::kReadCSV, u"CSVファイルをテーブルとして読み込む(&R)", nullptr, nullptr},
+    {"Option", names::kSubOption, u"オプション(&O)", nullptr, nullptr},
+    {nullptr, names::kVersionInfo, u"バージョン情報(&V)", nullptr, nullptr},
     // Only on the toolbar.
-    {nullptr, "Preview", u"プレビュー", nullptr, previewCmd},
+    {nullptr, names::kPreview, u"プレビュー", nullptr, previewCmd},
     // Only on the palette.
-    {nullptr, "ShowTagEntry", u"タグ登録", nullptr, nullptr},
-    {nullptr, "ShowColor", u"カラーオプション", nullptr, nullptr},
-    {nullptr, "ShowViewer", u"イメージビューア", nullptr, nullptr},
+    {nullptr, names::kShowTagEntry, u"タグ登録", nullptr, nullptr},
+    {nullptr, names::kShowColor, u"カラーオプション", nullptr, nullptr},
+    {nullptr, names::kShowViewer, u"イメージビューア", nullptr, nullptr},
 };
 
 bool isSeparator(const ActionRow &row)
@@ -120,9 +123,9 @@ void fillMenu(Main *frame, QMenu *menu, const char *menuName)
         if (!row.menu || qstrcmp(row.menu, menuName) != 0)
             continue;
         if (isSeparator(row))
-            menu->addSeparator()->setObjectName(QLatin1String(row.name));
+            menu->addSeparator()->setObjectName(row.name);
         else
-            menu->addAction(frame->actions().action(QLatin1String(row.name)));
+            menu->addAction(frame->actions().action(row.name));
     }
 }
 
@@ -162,13 +165,13 @@ void buildActions(Main *frame)
         if (isSeparator(row))
             continue;
         Command command = row.command;
-        QAction *action = actions.add(QLatin1String(row.name), QString::fromUtf16(row.caption),
+        QAction *action = actions.add(row.name, QString::fromUtf16(row.caption),
                                       command ? std::function<void()>([frame, command] { command(frame); })
                                               : std::function<void()>());
         if (row.shortcut)
             action->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
     }
-    actions.action(QStringLiteral("Top_Window"))->setCheckable(true);
+    actions.action(names::kTopWindow)->setCheckable(true);
     addMarkupActions(frame, markup::textMenuItems());
     addMarkupActions(frame, markup::insertMenuItems());
 }
@@ -192,23 +195,23 @@ void buildMenuBar(Main *frame)
     addMarkup(frame, insert, markup::insertSubmenus(), markup::insertMenuItems());
 
     fillMenu(frame, addMenu(bar, "Option", QStringLiteral("オプション(&O)")), "Option");
-    bar->addAction(frame->actions().action(QStringLiteral("Version_Info")));
+    bar->addAction(frame->actions().action(names::kVersionInfo));
 }
 
 void buildToolbar(Main *frame)
 {
     struct ButtonRow {
-        const char *action;
+        QLatin1StringView action;
         const char16_t *tip;
         const char *icon;
     };
     const ButtonRow rows[] = {
-        {"html_New_Create", u"新規作成", "new"}, {"Open", u"開く", "open"},
-        {"SaveAttachment", u"上書き保存", "save"}, {"Print", u"印刷", "print"},
-        {"Find", u"検索", "find"},               {"Preview", u"プレビュー", "preview"},
-        {"Cut", u"切り取り", "cut"},             {"Copy", u"コピー", "copy"},
-        {"Paste", u"貼り付け", "paste"},         {"Undo", u"元に戻す", "undo"},
-        {"Redo", u"繰り返し", "redo"},
+        {names::kHtmlNewCreate, u"新規作成", "new"}, {names::kOpen, u"開く", "open"},
+        {names::kSaveAttachment, u"上書き保存", "save"}, {names::kPrint, u"印刷", "print"},
+        {names::kFind, u"検索", "find"},               {names::kPreview, u"プレビュー", "preview"},
+        {names::kCut, u"切り取り", "cut"},             {names::kCopy, u"コピー", "copy"},
+        {names::kPaste, u"貼り付け", "paste"},         {names::kUndo, u"元に戻す", "undo"},
+        {names::kRedo, u"繰り返し", "redo"},
     };
     QToolBar *toolbar = frame->addToolBar(QStringLiteral("Toolbar1"));
     toolbar->setObjectName(QStringLiteral("Toolbar1"));
@@ -216,7 +219,7 @@ void buildToolbar(Main *frame)
     toolbar->setIconSize(QSize(20, 20));
     int index = 1;
     for (const ButtonRow &row : rows) {
-        QAction *action = frame->actions().action(QLatin1String(row.action));
+        QAction *action = frame->actions().action(row.action);
         action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(row.icon))));
         // The menus keep their plain look; the pictures are the toolbar's.
         action->setIconVisibleInMenu(false);

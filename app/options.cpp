@@ -3,6 +3,7 @@
 #include "documents/filecommands.h"
 #include "platform/flatlook.h"
 #include "platform/geometry.h"
+#include "platform/names.h"
 #include "platform/seams.h"
 #include "platform/twips.h"
 
@@ -14,6 +15,8 @@
 #include <QTabWidget>
 
 namespace app {
+
+namespace names = platform::names;
 
 namespace {
 
@@ -54,7 +57,7 @@ void paintSample(QFrame *sample, quint32 rgb)
 
 Options::Options(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Options"));
+    setObjectName(names::kOptions);
     setWindowTitle(QStringLiteral("オプション"));
     setFixedSize(platform::twipsToPixels(kInnerWidthTwips), platform::twipsToPixels(kInnerHeightTwips));
 

@@ -7,6 +7,7 @@
 #include "markup/tagentry.h"
 #include "platform/actions.h"
 #include "platform/mdi.h"
+#include "platform/names.h"
 #include "platform/profile.h"
 #include "platform/seams.h"
 
@@ -15,10 +16,9 @@
 #include <memory>
 
 namespace app {
-namespace {
 
-const QString kTagEntry = QStringLiteral("TagEntry");
-const QString kHTMLBar = QStringLiteral("HTMLBar");
+namespace names = platform::names;
+namespace {
 
 bool isBlankOrQuote(QChar c)
 {
@@ -31,7 +31,7 @@ using UnsavedTags = QHash<int, QString>;
 void registerUserTag(QWidget &frame, ChildWindows &windows, UnsavedTags &unsaved, int slot, const QString &text)
 {
     const bool stored = WriteUserTag(QStringLiteral("Tag%1").arg(slot), text);
-    if (auto *bar = windows.form<markup::HTMLBar>(kHTMLBar))
+    if (auto *bar = windows.form<markup::HTMLBar>(names::kHTMLBar))
         bar->setUserTagCaption(slot, text);
     if (stored) {
         unsaved.remove(slot);
@@ -65,18 +65,18 @@ void wireTagWindows(const FrameParts &parts)
     auto unsaved = std::make_shared<UnsavedTags>();
 
     ChildWindowSpec entry;
-    entry.name = kTagEntry;
+    entry.name = names::kTagEntry;
     entry.create = [&frame = parts.frame, &windows = parts.windows, unsaved] {
         return new markup::TagEntry([&frame, &windows, unsaved](int slot, const QString &text) {
             registerUserTag(frame, windows, *unsaved, slot, text);
         });
     };
     entry.kind = platform::ChildKind::Dialog;
-    entry.showAction = QStringLiteral("ShowTagEntry");
+    entry.showAction = names::kShowTagEntry;
     parts.windows.add(entry);
 
     // Runs after the frame's own load step of the tag bar, which reads set.ini.
-    parts.windows.alsoWhenCreated(kHTMLBar, [unsaved](QWidget *form) {
+    parts.windows.alsoWhenCreated(names::kHTMLBar, [unsaved](QWidget *form) {
         auto *bar = static_cast<markup::HTMLBar *>(form);
         for (auto it = unsaved->cbegin(); it != unsaved->cend(); ++it)
             bar->setUserTagCaption(it.key(), it.value());

@@ -6,6 +6,7 @@
 #include "editor/browse.h"
 #include "platform/actions.h"
 #include "platform/appdir.h"
+#include "platform/names.h"
 #include "tools/color.h"
 #include "tools/finder.h"
 #include "tools/picturedrop.h"
@@ -19,6 +20,8 @@
 #include <utility>
 
 namespace app {
+
+namespace names = platform::names;
 namespace {
 
 // The project has no web page yet: the address is the README installed with the program
@@ -37,40 +40,40 @@ QString aboutAddress()
 void wireToolWindows(const FrameParts &parts)
 {
     ChildWindowSpec finder;
-    finder.name = QStringLiteral("Finder");
+    finder.name = names::kFinder;
     finder.create = [editor = parts.editor] { return new tools::Finder(editor); };
     finder.kind = platform::ChildKind::Dialog;
-    finder.showAction = QStringLiteral("Find");
+    finder.showAction = names::kFind;
     parts.windows.add(finder);
 
     ChildWindowSpec color;
-    color.name = QStringLiteral("Color");
+    color.name = names::kColor;
     color.create = [] { return new tools::Color; };
     color.kind = platform::ChildKind::Dialog;
-    color.showAction = QStringLiteral("ShowColor");
+    color.showAction = names::kShowColor;
     parts.windows.add(color);
 
     ChildWindowSpec viewer;
-    viewer.name = QStringLiteral("Viewer");
+    viewer.name = names::kViewer;
     ProgramState &state = parts.state;
     viewer.create = [&state] { return new tools::Viewer([&state](const QString &name) { state.ViewerImageName = name; }); };
     viewer.kind = platform::ChildKind::Dialog;
-    viewer.showAction = QStringLiteral("ShowViewer");
+    viewer.showAction = names::kShowViewer;
     parts.windows.add(viewer);
 
     ChildWindowSpec about;
-    about.name = QStringLiteral("version");
+    about.name = names::kVersion;
     about.create = [] { return new tools::version(aboutAddress()); };
     about.kind = platform::ChildKind::Dialog;
-    about.showAction = QStringLiteral("Version_Info");
+    about.showAction = names::kVersionInfo;
     parts.windows.add(about);
 
     // Every document window takes the viewer's picture.
     ChildWindows &windows = parts.windows;
-    windows.alsoWhenCreated(QStringLiteral("Browse"), [&state, &windows](QWidget *form) {
+    windows.alsoWhenCreated(names::kBrowse, [&state, &windows](QWidget *form) {
         new tools::PictureDrop(
             static_cast<editor::Browse *>(form)->Text1, [&state] { return state.ViewerImageName; },
-            [&windows] { return windows.form<tools::Viewer>(QStringLiteral("Viewer")); });
+            [&windows] { return windows.form<tools::Viewer>(names::kViewer); });
     });
 }
 
