@@ -1,10 +1,10 @@
 #include "editor/browse.h"
 #include "editor/preview.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "webview.h"
+#include "windowtest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,13 +52,15 @@ void showPreview(AppFixture &f, Browse *b, const QString &how)
 } // namespace
 
 // The preview as the document window offers it: its tab, its buttons and the keys.
-class PreviewFlowTest : public QObject
+class PreviewFlowTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    PreviewFlowTest() : WindowTest(Frame::ByTest) {}
+
 private slots:
     void tabSwitchAndButtons()
     {
-        AppFixture f;
         Main *m = f.start();
         Browse *b = m->browse();
         QVERIFY(!webView(b->preview()));
@@ -89,7 +91,6 @@ private slots:
 
     void functionKeysFromTheEditor()
     {
-        AppFixture f;
         Main *m = f.start();
         Browse *b = m->browse();
         f.setEditor(QStringLiteral("<P>F1</P>"));
@@ -116,7 +117,6 @@ private slots:
         // Only what the program wrote is removed; what was there stays byte for byte.
         QFETCH(QString, how);
         QFETCH(QString, before);
-        AppFixture f;
         const QString folder = QDir(f.dir()).canonicalPath();
         const QByteArray users = platform::toAnsi(QStringLiteral("<P>利用者のページ</P>\r\n")) + QByteArray("\0\xff", 2);
         f.writeFile("target.htm", "<P>target</P>");
@@ -175,7 +175,6 @@ private slots:
     void previewChangedByTheUserSurvivesClose()
     {
         QFETCH(QByteArray, edited);
-        AppFixture f;
         f.start();
         f.setEditor(QStringLiteral("<P>F1</P>"));
         f.pressKey(Qt::Key_F1);
@@ -192,7 +191,6 @@ private slots:
     void previewOfEveryFolderIsRemovedAtClose()
     {
         // The current directory follows the file dialogs; each folder had its own preview.
-        AppFixture f;
         f.start();
         QDir(f.dir()).mkpath(QStringLiteral("site"));
         QDir(f.dir()).mkpath(QStringLiteral("other"));
