@@ -1,12 +1,12 @@
 #include "app/childwindows.h"
 #include "editor/browse.h"
 #include "markup/tool.h"
-#include "fixture.h"
 #include "platform/actions.h"
 #include "platform/geometry.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,8 +20,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-
-using testsupport::AppFixture;
 
 namespace {
 
@@ -40,14 +38,15 @@ public:
 
 } // namespace
 
-class ChildWindowsTest : public QObject
+class ChildWindowsTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    ChildWindowsTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void aWindowAddedToTheRegistryIsPlacedStoredAndRecreated()
     {
-        AppFixture f;
         app::Main *m = f.start();
         Probe::created = 0;
         auto *show = m->actions().add(QStringLiteral("ShowProbe"), QStringLiteral("probe"));
@@ -87,7 +86,6 @@ private slots:
 
     void theFrameAsksEveryOpenWindowBeforeClosing()
     {
-        AppFixture f;
         app::Main *m = f.start();
         f.setEditor(QStringLiteral("changed"));
         f.messageAnswers = {platform::MsgResult::Cancel};
@@ -96,14 +94,12 @@ private slots:
         QVERIFY(m->isVisible());
         // With the document window closed nothing is left to ask.
         f.messageAnswers = {platform::MsgResult::No};
-        m->windows().window("Browse")->close();
-        QTRY_VERIFY(!m->browse());
+        f.closeForm(QStringLiteral("Browse"));
         QVERIFY(f.closeMain());
     }
 
     void toolbarButtonsFollowTheirMenuItems()
     {
-        AppFixture f;
         app::Main *m = f.start();
         auto *bar = f.find<QToolBar>("Toolbar1");
         auto *undoButton = f.find<QToolButton>("Button10");
@@ -166,12 +162,11 @@ private slots:
 
     void commandsDuringStartUpAreHarmless()
     {
-        AppFixture f;
         f.copyWordLists();
         f.writeFile("a.html", "<P>a</P>");
         // Timers run while start-up lets events through; each of these fires in the middle of it.
         bool fired = false;
-        QTimer::singleShot(0, [&f, &fired] {
+        QTimer::singleShot(0, [this, &fired] {
             fired = true;
             for (const char *name : {"Undo", "Redo", "Toolbar", "Tagbar", "Browser", "Sub_Option", "SaveAttachment"})
                 if (QAction *a = f.action(QLatin1String(name)))
@@ -192,7 +187,6 @@ private slots:
 
     void storedPlacementOutOfReachIsPulledBack()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Form_Section]\n"
                                   "ToolLeft=32767\nToolTop=32767\nHTMLLeft=-32768\nHTMLTop=-32768\n"
                                   "BrowseLeft=150\nBrowseTop=150\nBrowseWidth=-3000\nBrowseHeight=-3000\nBrowseState=0\n"

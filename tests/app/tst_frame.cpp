@@ -1,12 +1,12 @@
 #include "app/options.h"
 #include "editor/browse.h"
-#include "fixture.h"
 #include "markup/htmlbar.h"
 #include "markup/tool.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +28,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-using testsupport::AppFixture;
-
 namespace {
 QStringList itemsOf(QMenu *menu)
 {
@@ -47,14 +45,15 @@ QStringList itemsOf(QMenu *menu)
 }
 } // namespace
 
-class FrameTest : public QObject
+class FrameTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    FrameTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void menuBar()
     {
-        AppFixture f;
         app::Main *m = f.start();
         QStringList top;
         for (QAction *a : m->menuBar()->actions())
@@ -87,7 +86,6 @@ private slots:
 
     void toolbar()
     {
-        AppFixture f;
         app::Main *m = f.start();
         auto *bar = f.find<QToolBar>("Toolbar1");
         QVERIFY(bar);
@@ -118,7 +116,6 @@ private slots:
 
     void statusBarAndClock()
     {
-        AppFixture f;
         f.clock = QDateTime(QDate(2026, 12, 22), QTime(9, 5, 3));
         app::Main *m = f.start();
         QVERIFY(f.find<QStatusBar>("StatusBar1"));
@@ -139,7 +136,6 @@ private slots:
 
     void autosave()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nAutoSaveSound=1\n"));
         app::Main *m = f.start();
         QCOMPARE(m->autosaveTimer()->interval(), 1000);
@@ -162,7 +158,6 @@ private slots:
 
     void autosaveBeepsWhenTheBackupCannotBeWritten()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nAutoSaveSound=1\n"));
         app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("BackUp.bak")); // the place is taken
@@ -176,7 +171,6 @@ private slots:
 
     void optionsApply()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\nKeyB=1\nFilePath=C:\\old.html\nColorValueB=255\n"));
         app::Main *m = f.start();
         f.trigger("Sub_Option");
@@ -240,7 +234,6 @@ private slots:
 
     void optionsChoosers()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nBackColor=1\nColorValueB=65280\n"));
         app::Main *m = f.start();
         app::Options *o = m->options();
@@ -288,7 +281,6 @@ private slots:
 
     void emptyStartupFileIsStored()
     {
-        AppFixture f;
         app::Main *m = f.start();
         m->options()->check(3)->setChecked(true);
         f.click("Options", "Command2");
@@ -298,7 +290,6 @@ private slots:
 
     void topWindowTwice()
     {
-        AppFixture f;
         app::Main *m = f.start();
         QAction *item = f.action("Top_Window");
         QVERIFY(!item->isChecked());
@@ -314,7 +305,6 @@ private slots:
 
     void visibleMenu()
     {
-        AppFixture f;
         f.copyWordLists();
         f.writeIni(QStringLiteral("[TAG]\nTag2=<CENTER>\n"));
         app::Main *m = f.start();
@@ -322,16 +312,14 @@ private slots:
         f.trigger("Tagbar");
         QCOMPARE(m->windows().window("HTMLBar")->geometry(), QRect(140, 0, 600, 165));
         // A closed palette comes back new, at its place, with its lists.
-        m->windows().window("Tool")->close();
-        QTRY_VERIFY(!m->tool());
+        f.closeForm(QStringLiteral("Tool"));
         f.trigger("Toolbar");
         QVERIFY(m->tool());
         QCOMPARE(m->windows().window("Tool")->geometry(), QRect(0, 0, 140, 430));
         QVERIFY(m->tool()->Combo4->count() > 0);
         QCOMPARE(m->tool()->Label1->text(), QStringLiteral("文字行数：0"));
         // A closed tag bar comes back with the stored user tags.
-        m->windows().window("HTMLBar")->close();
-        QTRY_VERIFY(!m->htmlBar());
+        f.closeForm(QStringLiteral("HTMLBar"));
         f.trigger("Tagbar");
         QCOMPARE(f.find<QPushButton>("Command63")->text(), QStringLiteral("<CENTER>"));
         m->windows().window("Browse")->move(0, 0);
@@ -341,7 +329,6 @@ private slots:
 
     void endMenuItemRunsTheCloseSequence()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
         app::Main *m = f.start();
         f.messageAnswers = {platform::MsgResult::Cancel};

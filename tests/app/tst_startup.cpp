@@ -1,6 +1,5 @@
 #include "app/options.h"
 #include "editor/browse.h"
-#include "fixture.h"
 #include "privatexserver.h"
 #include "markup/htmlbar.h"
 #include "markup/tool.h"
@@ -8,6 +7,7 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,13 +131,15 @@ QByteArray sideEditorJournal(const QString &editor, const QString &text)
 
 } // namespace
 
-class StartupTest : public QObject
+class StartupTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    StartupTest() : WindowTest(Frame::ByTest) {}
+
 private slots:
     void firstStartWithoutSettingsFile()
     {
-        AppFixture f;
         app::Main *m = f.start();
         QCOMPARE(pixels(m->windows().window("Tool")), QRect(0, 0, 140, 430));
         QCOMPARE(pixels(m->windows().window("Browse")), QRect(140, 165, 600, 290));
@@ -165,7 +167,6 @@ private slots:
 
     void storedPlacementIsRestored()
     {
-        AppFixture f;
         f.writeIni(kFullLayout);
         app::Main *m = f.start();
         QCOMPARE(m->windows().window("Tool")->pos(), QPoint(10, 20));
@@ -176,7 +177,6 @@ private slots:
 
     void missingMainStateBringsBackTheDefaultLayout()
     {
-        AppFixture f;
         QString ini = kFullLayout;
         ini.remove(QStringLiteral("MainState=0\n"));
         f.writeIni(ini);
@@ -206,7 +206,6 @@ private slots:
         QFETCH(QString, mainState);
         QFETCH(bool, browseMaximized);
         QFETCH(int, frameState);
-        AppFixture f;
         QString ini = kFullLayout;
         ini.replace(QStringLiteral("BrowseState=0"), QStringLiteral("BrowseState=") + browseState);
         ini.replace(QStringLiteral("MainState=0"), QStringLiteral("MainState=") + mainState);
@@ -219,7 +218,6 @@ private slots:
 
     void optionsAreInterpreted()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=01\nAutoSaveSound=1\nHTMLDemo=1.0\nEndExc=1\n"
                                   "BackColor=1\nColorValueB=blue\nFontColor=1\nColorValueF=255\n"
                                   "KeyB=01\nKeyI=0\nKeyU=1\nKeyP=\nKeyA=yes\nKeyT=1\n"));
@@ -250,7 +248,6 @@ private slots:
 
     void autosaveOnStartsTheTimer()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nAutoSave=1\n"));
         app::Main *m = f.start();
         QVERIFY(m->autosaveTimer()->isActive());
@@ -260,7 +257,6 @@ private slots:
 
     void userTagsBecomeCaptions()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[TAG]\nTag1=<CENTER>\nTag5=<HR>\nTag12=表\n"));
         f.start();
         QCOMPARE(f.find<QPushButton>("Command62")->text(), QStringLiteral("<CENTER>"));
@@ -271,7 +267,6 @@ private slots:
 
     void commandLineFileThenStartupFile()
     {
-        AppFixture f;
         f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
         f.writeFile("second.html", platform::toAnsi(QStringLiteral("<P>二つ目</P>\r\n")));
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("second.html")));
@@ -285,7 +280,6 @@ private slots:
 
     void failedStartupFileKeepsTheCommandLineFile()
     {
-        AppFixture f;
         f.writeFile("first.html", platform::toAnsi(QStringLiteral("<P>一つ目</P>")));
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=%1\n").arg(f.path("missing.html")));
         app::Main *m = f.start(f.path("first.html"));
@@ -304,7 +298,6 @@ private slots:
     void unloadableCommandLineFile()
     {
         QFETCH(QString, name);
-        AppFixture f;
         app::Main *m = f.start(f.path(name));
         QCOMPARE(f.messages.size(), 1);
         const testsupport::ShownMessage &shown = f.messages.constFirst();
@@ -319,7 +312,6 @@ private slots:
 
     void emptyStartupFilePathFails()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nOpenFile=1\nFilePath=\n"));
         f.start();
         QCOMPARE(f.messageTexts(), QStringList{QStringLiteral("読み込み失敗")});
@@ -327,7 +319,6 @@ private slots:
 
     void wordLists()
     {
-        AppFixture f;
         f.writeFile("Text/Face.txt", platform::toAnsi(QStringLiteral("（＾＾）\r\n\r\n ☆ \r\n")));
         f.writeFile("Text/Color.txt", QByteArray());
         // Font.txt is missing.
@@ -347,7 +338,6 @@ private slots:
 
     void shippedWordListsLoad()
     {
-        AppFixture f;
         f.copyWordLists();
         app::Main *m = f.start();
         QVERIFY(m->tool()->Combo1->count() > 0);
@@ -371,7 +361,6 @@ private slots:
     void badSettingsFiles()
     {
         QFETCH(QByteArray, ini);
-        AppFixture f;
         f.writeFile("set.ini", ini);
         app::Main *m = f.start();
         // Every read failed or was out of range: the default layout.
@@ -384,7 +373,6 @@ private slots:
 
     void closeStoresPlacementEvenWhenCancelled()
     {
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nEndExc=1\n"));
         app::Main *m = f.start();
         m->windows().window("Tool")->move(20, 40);
@@ -417,7 +405,6 @@ private slots:
 
     void closeGoesAhead()
     {
-        AppFixture f;
         app::Main *m = f.start();
         m->windows().window("Browse")->showMaximized();
         f.pressKey(Qt::Key_F2); // the program's own preview file
@@ -437,7 +424,6 @@ private slots:
 
     void placementOutsideTheRangeIsClamped()
     {
-        AppFixture f;
         app::Main *m = f.start();
         m->windows().window("Tool")->move(3000, -3000); // 45000 and -45000 twips
         m->storePlacement();
@@ -447,11 +433,9 @@ private slots:
 
     void closedDocumentWindowIsStoredWhereItWas()
     {
-        AppFixture f;
         app::Main *m = f.start();
         m->windows().window("Browse")->move(30, 60);
-        m->windows().window("Browse")->close();
-        QTRY_VERIFY(!m->browse());
+        f.closeForm(QStringLiteral("Browse"));
         m->storePlacement();
         QCOMPARE(f.iniValue("Form_Section", "BrowseLeft"), QStringLiteral("450"));
         QCOMPARE(f.iniValue("Form_Section", "BrowseTop"), QStringLiteral("900"));
@@ -474,7 +458,6 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, second);
         QFETCH(QString, editor);
-        AppFixture f;
         f.copyWordLists();
         const QString typed = QStringLiteral("typed just now");
         if (!editor.isEmpty())
@@ -526,7 +509,6 @@ private slots:
     // text typed within the journal's quiet time is written on the way out.
     void losingTheDisplayKeepsTheLatestText()
     {
-        AppFixture f;
         f.copyWordLists();
         RealProgram program(f);
         if (!program.usable())

@@ -3,11 +3,11 @@
 #include "documents/filecommands.h"
 #include "documents/tl.h"
 #include "editor/browse.h"
-#include "fixture.h"
 #include "markup/tool.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,10 +29,8 @@ const QByteArray kA = "<P>a</P>\r\n";
 
 void closeDocumentWindow(AppFixture &f)
 {
-    QMdiSubWindow *w = f.main()->windows().window(QStringLiteral("Browse"));
-    QVERIFY(w);
-    w->close();
-    QTRY_VERIFY(!f.main()->browse());
+    QVERIFY(f.main()->windows().window(QStringLiteral("Browse")));
+    f.closeForm(QStringLiteral("Browse"));
 }
 
 // A path a document load must fail on without blocking: a FIFO.
@@ -47,14 +45,15 @@ QString makeFifo(AppFixture &f, const QString &name)
 } // namespace
 
 // The document's file state: a save never writes over a file with text that is not its own.
-class DocumentStateTest : public QObject
+class DocumentStateTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    DocumentStateTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void savesWithTheDocumentWindowClosedWriteNothing()
     {
-        AppFixture f;
         f.writeFile("a.html", kA);
         app::Main *m = f.start(f.path("a.html"));
         closeDocumentWindow(f);
@@ -83,7 +82,6 @@ private slots:
 
     void openWithTheDocumentWindowClosedShowsItAndLoads()
     {
-        AppFixture f;
         f.writeFile("b.html", "<P>b</P>");
         app::Main *m = f.start();
         closeDocumentWindow(f);
@@ -109,7 +107,6 @@ private slots:
     void failedLoadsChangeNothing()
     {
         QFETCH(QString, how);
-        AppFixture f;
         f.writeFile("a.html", kA);
         f.writeFile("History.dat", "x.html,2026/01/01 0:00:00\r\n");
         const QString fifo = makeFifo(f, QStringLiteral("b.html"));
@@ -147,7 +144,6 @@ private slots:
     // elsewhere before is still asked about at the next overwrite save.
     void aFailedSaveAsStillKnowsTheFileChangedElsewhere()
     {
-        AppFixture f;
         f.writeFile("a.html", kA);
         app::Main *m = f.start(f.path("a.html"));
         f.typeText(QStringLiteral("x"));
@@ -170,7 +166,6 @@ private slots:
     {
         if (::geteuid() == 0)
             QSKIP("permissions do not stop root from reading");
-        AppFixture f;
         f.writeFile("locked.html", "<P>keep</P>");
         QFile::setPermissions(f.path("locked.html"), QFileDevice::WriteOwner);
         app::Main *m = f.start(f.path("locked.html"));
@@ -191,7 +186,6 @@ private slots:
     void aFifoOrDeviceNeverBlocksStartUp()
     {
         QFETCH(QString, where);
-        AppFixture f;
         QString path = where == QLatin1String("device") ? QStringLiteral("/dev/zero") : makeFifo(f, QStringLiteral("pipe.html"));
         if (path.isEmpty())
             QSKIP("no FIFO here");
@@ -206,7 +200,6 @@ private slots:
 
     void aFifoAsHistoryOrWordListNeverBlocks()
     {
-        AppFixture f;
         f.writeFile("a.html", kA);
         if (makeFifo(f, QStringLiteral("History.dat")).isEmpty() || makeFifo(f, QStringLiteral("Text/Face.txt")).isEmpty())
             QSKIP("no FIFO here");
@@ -232,7 +225,6 @@ private slots:
     void newDocumentsAndARecreatedWindowAreUntitled()
     {
         QFETCH(QString, how);
-        AppFixture f;
         f.writeFile("a.html", kA);
         app::Main *m = f.start(f.path("a.html"));
         if (how == QLatin1String("Browser"))
@@ -249,7 +241,6 @@ private slots:
 
     void aRecreatedWindowTakesOnlyAppliedColours()
     {
-        AppFixture f;
         app::Main *m = f.start();
         app::Options *o = m->options();
         o->check(6)->setChecked(true);
@@ -269,7 +260,6 @@ private slots:
 
     void aFileThatIsNotTextWarnsAndComesBackByteForByte()
     {
-        AppFixture f;
         // Binary-looking bytes that hold no character with two forms in the code page (those
         // come back in the one form the code page writes): ASCII and controls, lone CR and LF,
         // bytes that are never characters, half-width katakana.
@@ -293,14 +283,12 @@ private slots:
 
     void thePaletteShowsTheLineCountOfTheStartUpDocument()
     {
-        AppFixture f;
         f.writeFile("a.html", "1\r\n2\r\n3");
         app::Main *m = f.start(f.path("a.html"));
         QCOMPARE(m->tool()->Label1->text(), QStringLiteral("文字行数：3"));
         QCOMPARE(m->statusPanel(2)->text(), QStringLiteral("3行"));
         // A palette created anew shows it too.
-        m->windows().window("Tool")->close();
-        QTRY_VERIFY(!m->tool());
+        f.closeForm(QStringLiteral("Tool"));
         f.trigger("Toolbar");
         QCOMPARE(m->tool()->Label1->text(), QStringLiteral("文字行数：3"));
     }

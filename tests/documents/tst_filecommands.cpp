@@ -4,12 +4,12 @@
 #include "documents/tl.h"
 #include "editor/browse.h"
 #include "files.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/readfile.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,9 +113,11 @@ void activate(app::Main *m)
 
 } // namespace
 
-class FileCommandsTest : public QObject
+class FileCommandsTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    FileCommandsTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void newVariants_data()
@@ -142,7 +144,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, saved);
         QFETCH(bool, changedAfter);
-        AppFixture f;
         app::Main *m = f.start();
         f.setEditor(kChanged);
         script(f, Answer(answer), f.path("saved.html"));
@@ -172,7 +173,6 @@ private slots:
 
     void newOnAnUnchangedDocumentAsksNothing()
     {
-        AppFixture f;
         f.writeFile("a.html", "<P>a</P>");
         f.start(f.path("a.html"));
         f.trigger("html_New_Create");
@@ -207,7 +207,6 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, opened);
         QFETCH(QString, text);
-        AppFixture f;
         f.writeFile("b.html", "<P>B</P>");
         app::Main *m = f.start();
         f.setEditor(kChanged);
@@ -250,7 +249,6 @@ private slots:
         QFETCH(QString, shown);
         if (size == 0)
             size = platform::maxReadSize() + 1;
-        AppFixture f;
         const QString big = f.path("big.html");
         {
             QFile file(big);
@@ -291,7 +289,6 @@ private slots:
 
     void saveAsAndOverwriteSave()
     {
-        AppFixture f;
         app::Main *m = f.start();
         const QString text = QStringLiteral("<P>日本語～①ｶﾞ</P>\r\n<P>end</P>");
         f.setEditor(text);
@@ -353,7 +350,6 @@ private slots:
         QFETCH(QString, disk);
         QFETCH(QString, editor);
         QFETCH(int, questions);
-        AppFixture f;
         app::Main *m = f.start();
         const QString path = f.path("doc.htm");
         f.writeFile("doc.htm", kOurs);
@@ -396,7 +392,6 @@ private slots:
     // A file deleted elsewhere: the save says so and writes it anew.
     void aFileDeletedElsewhereIsWrittenAnew()
     {
-        AppFixture f;
         app::Main *m = f.start();
         const QString path = f.path("doc.htm");
         f.writeFile("doc.htm", kOurs);
@@ -421,7 +416,6 @@ private slots:
     // A restored recovery copy belongs to the file as it stood then: a later change elsewhere is asked about.
     void aRestoredCopyDoesNotWriteOverAChangeElsewhere()
     {
-        AppFixture f;
         const QString path = f.path("doc.htm");
         f.writeFile("doc.htm", kOurs);
         leaveRecoveryCopy(f.dir(), path, QStringLiteral("<P>restored</P>"));
@@ -445,7 +439,6 @@ private slots:
     // Minified HTML: a line of 300 KB, which the editor shows in rows, is read and saved whole.
     void aMinifiedFileComesBackByteForByte()
     {
-        AppFixture f;
         QByteArray bytes;
         for (int i = 0; bytes.size() < 300000; ++i)
             bytes += "<li class=\"i" + QByteArray::number(i) + "\">\x93\xfa\x96\x7b\x8c\xea\xb6\xde</li>";
@@ -483,7 +476,6 @@ private slots:
             qunsetenv("TAGLOOM_CODEPAGE");
             platform::reloadAnsiCodec();
         });
-        AppFixture f;
         const QString special = QStringLiteral("<p>\uFDD0a\uFDD1b\uFDD2c\u2029d\u2028e\U0010FF41f\U0010FFFD</p>");
         QByteArray bytes = (special + QStringLiteral("\r\n") + special.repeated(700) + QStringLiteral("\r\nend\r\n")).toUtf8();
         f.writeFile("u.html", bytes);
@@ -520,7 +512,6 @@ private slots:
     void twoFormCharactersComeBackAsTheFileHadThem()
     {
         QFETCH(QByteArray, bytes);
-        AppFixture f;
         f.writeFile("forms.htm", bytes);
         f.start();
         f.fileAnswers = {f.path("forms.htm")};
@@ -536,7 +527,6 @@ private slots:
 
     void failedSaveKeepsEverything()
     {
-        AppFixture f;
         app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("locked"));
         f.writeFile("locked/doc.html", "old contents");
@@ -587,7 +577,6 @@ private slots:
 
     void unusablePathIsReported()
     {
-        AppFixture f;
         f.start();
         QDir(f.dir()).mkdir(QStringLiteral("taken.html"));
         f.setEditor(QStringLiteral("text"));
@@ -601,7 +590,6 @@ private slots:
 
     void saveThroughASymbolicLink()
     {
-        AppFixture f;
         f.start();
         QDir(f.dir()).mkdir(QStringLiteral("real"));
         f.writeFile("real/doc.html", "old");
@@ -618,7 +606,6 @@ private slots:
 
     void fileDialogMovesTheCurrentDirectory()
     {
-        AppFixture f;
         f.start();
         QDir(f.dir()).mkpath(QStringLiteral("site/img"));
         f.writeFile("site/page.html", "<P>page</P>");
@@ -653,7 +640,6 @@ private slots:
     {
         QFETCH(QStringList, names);
         QFETCH(bool, loaded);
-        AppFixture f;
         app::Main *m = f.start();
         QStringList paths;
         for (const QString &name : names) {
@@ -675,7 +661,6 @@ private slots:
 
     void dropHookResults()
     {
-        AppFixture f;
         app::Main *m = f.start();
         // The document window installed it when it loaded.
         QVERIFY(!m->browse()->InstallDropHook());
@@ -706,7 +691,6 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(QString, text);
-        AppFixture f;
         app::Main *m = f.start();
         f.writeFile("drop.html", "<P>drop</P>");
         f.setEditor(kChanged);
@@ -733,7 +717,6 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, closed);
-        AppFixture f;
         app::Main *m = f.start();
         f.setEditor(kChanged);
         f.pressKey(Qt::Key_F2); // the program's own preview file
@@ -754,7 +737,6 @@ private slots:
 
     void closingTheProgramAsksTheDocumentWindow()
     {
-        AppFixture f;
         app::Main *m = f.start();
         f.setEditor(kChanged);
         f.messageAnswers = {MsgResult::Cancel};
@@ -769,7 +751,6 @@ private slots:
 
     void recentFiles()
     {
-        AppFixture f;
         f.clock = QDateTime(QDate(2026, 12, 22), QTime(10, 0, 0));
         app::Main *m = f.start();
         QDir(f.dir()).mkdir(QStringLiteral("a,b"));
@@ -813,7 +794,6 @@ private slots:
     // A path CP932 cannot hold opens, but is not recorded as a path that would not open again.
     void aPathTheCodePageCannotHoldIsNotRecorded()
     {
-        AppFixture f;
         f.start();
         f.writeFile("History.dat", "C:\\a.html,2026/01/01 1:00:00\r\n");
         const QString path = f.path(QString::fromUtf8("\U0001F600한/doc.htm"));
@@ -827,7 +807,6 @@ private slots:
 
     void recentFilesWithABrokenLastLine()
     {
-        AppFixture f;
         f.writeFile("History.dat", "C:\\a.html,2026/01/01 1:00:00\r\nC:\\b.html\r\n");
         app::Main *m = f.start();
         f.trigger("Recent");
@@ -838,7 +817,6 @@ private slots:
 
     void printingThroughTheMenu()
     {
-        AppFixture f;
         const QString pdf = f.path("out.pdf");
         platform::Seams seams = platform::seams();
         seams.printerFactory = [pdf] {
@@ -872,7 +850,6 @@ private slots:
 
     void printingWithoutAPrinter()
     {
-        AppFixture f;
         platform::Seams seams = platform::seams();
         seams.printerFactory = [] { return std::unique_ptr<QPrinter>(); };
         const platform::SeamsGuard noPrinter(seams);

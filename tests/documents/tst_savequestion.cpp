@@ -1,9 +1,9 @@
 #include "documents/document.h"
 #include "documents/tl.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +12,6 @@
 #include <QTimer>
 
 using platform::MsgResult;
-using testsupport::AppFixture;
 
 namespace {
 
@@ -21,9 +20,11 @@ const QString kText = QStringLiteral("<P>顔😀と한</P>\r\nü");
 } // namespace
 
 // Characters the code page cannot hold are asked about before a save writes anything.
-class SaveQuestionTest : public QObject
+class SaveQuestionTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    SaveQuestionTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void theThreeAnswers_data()
@@ -43,7 +44,6 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QByteArray, onDisk);
         QFETCH(bool, savedAfter);
-        AppFixture f;
         f.writeFile("a.html", "old");
         app::Main *m = f.start(f.path("a.html"));
         f.setEditor(kText);
@@ -63,7 +63,6 @@ private slots:
 
     void cancelInSaveAsKeepsTheOldFileAndName()
     {
-        AppFixture f;
         f.writeFile("a.html", "old");
         app::Main *m = f.start(f.path("a.html"));
         const QString caption = m->windowTitle();
@@ -79,7 +78,6 @@ private slots:
 
     void aTextTheCodePageHoldsIsSavedWithoutAQuestion()
     {
-        AppFixture f;
         f.writeFile("a.html", "old");
         f.start(f.path("a.html"));
         f.setEditor(QStringLiteral("<P>全部書ける ｶﾅ</P>"));
@@ -90,7 +88,6 @@ private slots:
 
     void thePreviewFileWritesReferencesWithoutAsking()
     {
-        AppFixture f;
         f.start();
         f.setEditor(kText);
         f.pressKey(Qt::Key_F2);
@@ -100,7 +97,6 @@ private slots:
 
     void theBackupWritesReferencesWithoutAsking()
     {
-        AppFixture f;
         app::Main *m = f.start();
         f.setEditor(kText);
         for (int i = 0; i < 100; ++i)
@@ -128,7 +124,6 @@ private slots:
         if (!codePage.isEmpty())
             qputenv("TAGLOOM_CODEPAGE", codePage);
         platform::reloadAnsiCodec();
-        AppFixture f;
         f.writeFile("a.html", "old");
         f.start(f.path("a.html"));
         f.setEditor(QString());

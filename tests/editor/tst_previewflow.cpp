@@ -1,10 +1,10 @@
 #include "editor/browse.h"
 #include "editor/preview.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "webview.h"
+#include "windowtest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,13 +83,15 @@ private:
 } // namespace
 
 // The preview as the document window offers it: its tab, its buttons and the keys.
-class PreviewFlowTest : public QObject
+class PreviewFlowTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    PreviewFlowTest() : WindowTest(Frame::ByTest) {}
+
 private slots:
     void tabSwitchAndButtons()
     {
-        AppFixture f;
         app::Main *m = f.start();
         editor::Browse *b = m->browse();
         QVERIFY(!webView(b->preview()));
@@ -120,7 +122,6 @@ private slots:
 
     void functionKeysFromTheEditor()
     {
-        AppFixture f;
         app::Main *m = f.start();
         editor::Browse *b = m->browse();
         f.setEditor(QStringLiteral("<P>F1</P>"));
@@ -143,7 +144,6 @@ private slots:
     void previewFileFollowsTheUmask()
     {
         QFETCH(int, mask);
-        AppFixture f;
         f.start();
         const mode_t old = ::umask(mode_t(mask));
         f.pressKey(Qt::Key_F2);
@@ -167,7 +167,6 @@ private slots:
     {
         QFETCH(QString, obstacle);
         QFETCH(QString, reason);
-        AppFixture f;
         f.start();
         const QString text = QStringLiteral("<P>") + QString(8192, QLatin1Char('x')) + QStringLiteral("</P>");
         f.setEditor(text);
@@ -219,7 +218,6 @@ private slots:
         // Only what the program wrote is removed; what was there stays byte for byte.
         QFETCH(QString, how);
         QFETCH(QString, before);
-        AppFixture f;
         const QString folder = QDir(f.dir()).canonicalPath();
         const QByteArray users = platform::toAnsi(QStringLiteral("<P>利用者のページ</P>\r\n")) + QByteArray("\0\xff", 2);
         f.writeFile("target.htm", "<P>target</P>");
@@ -278,7 +276,6 @@ private slots:
     void previewChangedByTheUserSurvivesClose()
     {
         QFETCH(QByteArray, edited);
-        AppFixture f;
         f.start();
         f.setEditor(QStringLiteral("<P>F1</P>"));
         f.pressKey(Qt::Key_F1);
@@ -295,7 +292,6 @@ private slots:
     void previewOfEveryFolderIsRemovedAtClose()
     {
         // The current directory follows the file dialogs; each folder had its own preview.
-        AppFixture f;
         f.start();
         QDir(f.dir()).mkpath(QStringLiteral("site"));
         QDir(f.dir()).mkpath(QStringLiteral("other"));

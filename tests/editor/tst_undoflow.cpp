@@ -1,16 +1,14 @@
 #include "editor/browse.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
-
-using testsupport::AppFixture;
 
 namespace {
 
@@ -34,13 +32,15 @@ void compose(QWidget *editor, const QStringList &preedits)
 } // namespace
 
 // Undo and redo as the user meets them: through the menu items and their keys.
-class UndoFlowTest : public QObject
+class UndoFlowTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    UndoFlowTest() : WindowTest(Frame::ByTest) {}
+
 private slots:
     void typedCharacters()
     {
-        AppFixture f;
         f.start();
         f.typeText(QStringLiteral("a"));
         f.pressKey(Qt::Key_Z, Qt::ControlModifier);
@@ -65,7 +65,6 @@ private slots:
 
     void markupIsOneStep()
     {
-        AppFixture f;
         f.start();
         f.typeText(QStringLiteral("text"));
         f.editor()->setSelStart(0);
@@ -81,7 +80,6 @@ private slots:
 
     void documentLoadedAtStartIsNotInTheHistory()
     {
-        AppFixture f;
         f.writeFile("start.html", "<P>loaded</P>");
         f.start(f.path("start.html"));
         f.editor()->setSelStart(f.editor()->textLength());
@@ -94,7 +92,6 @@ private slots:
 
     void undoGoesBackAcrossDocuments()
     {
-        AppFixture f;
         f.writeFile("one.html", platform::toAnsi(QStringLiteral("<P>一</P>")));
         f.writeFile("two.html", platform::toAnsi(QStringLiteral("<P>二</P>")));
         f.start();
@@ -115,7 +112,6 @@ private slots:
     // Typing 漢 through an input method: one change for the frame, one step for Undo.
     void committedCompositionIsOneStep()
     {
-        AppFixture f;
         f.start();
         f.typeText(QStringLiteral("a"));
         QSignalSpy handled(f.main()->browse(), &editor::Browse::lineCountChanged);
@@ -139,7 +135,6 @@ private slots:
 
     void committedCompositionReplacesTheSelection()
     {
-        AppFixture f;
         f.start();
         f.setEditor(QStringLiteral("<P>abc</P>"), 3, 3);
         compose(f.editor(), {QStringLiteral("に"), QStringLiteral("にほん")});
@@ -153,7 +148,6 @@ private slots:
 
     void cancelledCompositionLeavesAnUntouchedDocumentUnchanged()
     {
-        AppFixture f;
         f.writeFile("start.html", "<P>loaded</P>");
         f.start(f.path("start.html"));
         QVERIFY(!f.main()->document().isModified());
@@ -171,7 +165,6 @@ private slots:
 
     void cancelledCompositionKeepsRedo()
     {
-        AppFixture f;
         f.start();
         f.typeText(QStringLiteral("ab"));
         f.trigger("Undo");
@@ -192,7 +185,6 @@ private slots:
     void undoToAnAssignedTextPutsTheCaretAtTheStart()
     {
         QFETCH(QString, how);
-        AppFixture f;
         f.writeFile("page.html", "<P>page</P>\r\n<P>two</P>");
         f.start();
         if (how == QLatin1String("Open")) {
@@ -221,7 +213,6 @@ private slots:
 
     void ctrlZReachesTheMenuItemNotTheTextArea()
     {
-        AppFixture f;
         f.start();
         f.setEditor(QStringLiteral("one"));
         f.editor()->setSelStart(3);

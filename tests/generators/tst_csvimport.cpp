@@ -1,12 +1,12 @@
 #include "app/childwindows.h"
 #include "files.h"
-#include "fixture.h"
 #include "generators/csvimport.h"
 #include "generators/csvtable.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -82,13 +82,15 @@ const char *const kDocumentCommands[] = {"New_Create", "html_New_Create", "Open"
 } // namespace
 
 // Reading a CSV file as a table through the frame's menu.
-class CsvImportTest : public QObject
+class CsvImportTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    CsvImportTest() : WindowTest(Frame::ByTest) {}
+
 private slots:
     void dialog()
     {
-        AppFixture f;
         f.start();
         f.setEditor(QStringLiteral("text"), 2);
         const QString caption = f.main()->windowTitle();
@@ -142,7 +144,6 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QString, table);
-        AppFixture f;
         f.start();
         const QString path = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), file);
         // The selection stays in front of the table; what followed it comes after.
@@ -160,7 +161,6 @@ private slots:
 
     void pathCaptionAndDialogNameKept()
     {
-        AppFixture f;
         const QString page = testsupport::writeBytes(f.path(QStringLiteral("page.html")), "<P>\r\n");
         f.start(page);
         documents::Document &doc = f.main()->document();
@@ -193,7 +193,6 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, folder);
-        AppFixture f;
         f.start();
         const QString path = f.path(name);
         if (folder)
@@ -224,7 +223,6 @@ private slots:
     {
         QFETCH(QString, obstacle);
         QFETCH(QString, reason);
-        AppFixture f;
         f.start();
         const QString path = f.path(QStringLiteral("data.csv"));
         if (obstacle == QLatin1String("folder"))
@@ -254,7 +252,6 @@ private slots:
 
     void commandsOffWhileRunning()
     {
-        AppFixture f;
         f.start();
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), manyLines(300));
         const QString other = testsupport::writeBytes(f.path(QStringLiteral("other.html")), "other");
@@ -274,7 +271,7 @@ private slots:
         QVERIFY(editor->isReadOnly());
         for (const char *name : kDocumentCommands)
             QVERIFY2(!f.action(QLatin1String(name))->isEnabled(), name);
-        f.main()->grab().save(QStringLiteral("/tmp/csv-import-running.png"));
+        f.main()->grab().save(testsupport::picturePath("csv-import-running.png"));
 
         // Nothing reaches the document meanwhile: menus, the tag bar, keys, a drop, a recent file.
         const int requests = int(f.fileRequests.size());
@@ -312,7 +309,6 @@ private slots:
 
     void progressInCaption()
     {
-        AppFixture f;
         f.start();
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), manyLines(50));
         generators::CsvImport *import = startSlowImport(f, csv);
@@ -335,7 +331,6 @@ private slots:
     void frameClosedDuringImport()
     {
         QFETCH(bool, whileInserting);
-        AppFixture f;
         f.start();
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), manyLines(300));
         QPointer<platform::TextBox> editor = f.editor();
@@ -371,7 +366,6 @@ private slots:
     // and closing the frame halfway takes every piece out again.
     void longLinesTakenOutWhenClosedHalfway()
     {
-        AppFixture f;
         f.start();
         QByteArray bytes;
         for (int line = 0; line < 20; ++line)
@@ -398,14 +392,12 @@ private slots:
 
     void documentWindowClosedDuringImport()
     {
-        AppFixture f;
         f.start();
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), manyLines(300));
         generators::CsvImport *import = startSlowImport(f, csv);
         QVERIFY(import && import->isRunning());
         QApplication::processEvents();
-        f.main()->windows().window(QStringLiteral("Browse"))->close();
-        QTRY_VERIFY(!f.main()->browse());
+        f.closeForm(QStringLiteral("Browse"));
         QVERIFY(!import->isRunning());
         QVERIFY(!f.main()->document().isBusy());
         QCOMPARE(f.main()->windowTitle(), QStringLiteral("Tagloom"));
@@ -438,7 +430,6 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(int, rows);
-        AppFixture f;
         f.start();
         f.setEditor(QString());
         const QString csv = testsupport::writeBytes(f.path(QStringLiteral("data.csv")), file);

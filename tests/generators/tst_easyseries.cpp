@@ -1,5 +1,4 @@
 #include "app/childwindows.h"
-#include "fixture.h"
 #include "generators/framelayouts.h"
 #include "generators/rakuserease.h"
 #include "generators/snippets.h"
@@ -7,6 +6,7 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QImage>
@@ -47,14 +47,15 @@ QString tag1() { return QStringLiteral("<TABLE BORDER=\"1\"  BORDERCOLOR=\"#0000
 } // namespace
 
 // The Easy series window as the user meets it: opened from the menu or the palette, clicked.
-class EasySeriesTest : public QObject
+class EasySeriesTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    EasySeriesTest() : WindowTest(Frame::PerTest) {}
+
 private slots:
     void opensFromMenuAndPalette()
     {
-        AppFixture f;
-        f.start();
         QVERIFY(f.action("Rakuraku_Serease")->isEnabled());
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
@@ -79,8 +80,6 @@ private slots:
     void closesAndStartsAgain()
     {
         QFETCH(bool, closeBox);
-        AppFixture f;
-        f.start();
         QPointer<generators::RakuSerease> w = openEasySeries(f);
         QVERIFY(w);
         w->Text1->setText(QStringLiteral("5"));
@@ -103,8 +102,6 @@ private slots:
 
     void designedPlaces()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         QCOMPARE(w->size(), QSize(twipsToPixels(4110), twipsToPixels(4440)));
@@ -147,8 +144,6 @@ private slots:
     // Each picture is a line drawing of its layout: white with black lines, and all five differ.
     void pictures()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         QList<QImage> images;
@@ -164,11 +159,11 @@ private slots:
                 if (images[i].size() == images[j].size())
                     QVERIFY(images[i] != images[j]);
         w->SSTab1->setCurrentIndex(0);
-        w->window()->grab().save(QStringLiteral("/tmp/rakuserease-frames.png"));
+        w->window()->grab().save(testsupport::picturePath("rakuserease-frames.png"));
         w->SSTab1->setCurrentIndex(1);
-        w->grab().save(QStringLiteral("/tmp/rakuserease-table.png"));
+        w->grab().save(testsupport::picturePath("rakuserease-table.png"));
         w->SSTab1->setCurrentIndex(2);
-        w->grab().save(QStringLiteral("/tmp/rakuserease-script.png"));
+        w->grab().save(testsupport::picturePath("rakuserease-script.png"));
     }
 
     void frameLayouts_data()
@@ -185,8 +180,6 @@ private slots:
     {
         QFETCH(int, option);
         QFETCH(int, lines);
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         const QString block = generators::frameLayoutBlock(option);
@@ -209,8 +202,6 @@ private slots:
 
     void noOptionChosen()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QStringLiteral("ab"), 1);
@@ -245,8 +236,6 @@ private slots:
         QFETCH(QString, columns);
         QFETCH(QString, border);
         QFETCH(QString, message);
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(1);
@@ -301,8 +290,6 @@ private slots:
         QFETCH(QString, height);
         QFETCH(QString, width);
         QFETCH(QString, inserted);
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(1);
@@ -325,8 +312,6 @@ private slots:
 
     void bigTableIsOneUndoStep()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QStringLiteral("before"), 6);
@@ -350,8 +335,6 @@ private slots:
     {
         QFETCH(int, index);
         const generators::ScriptSnippet &snippet = generators::scriptSnippets()[size_t(index)];
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         w->SSTab1->setCurrentIndex(2);
@@ -382,8 +365,6 @@ private slots:
 
     void clockSnippetWritesFullYear()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
         f.setEditor(QString());
@@ -395,12 +376,9 @@ private slots:
     // With the document window closed the generators have nothing to write into.
     void noDocumentWindow()
     {
-        AppFixture f;
-        f.start();
         generators::RakuSerease *w = openEasySeries(f);
         QVERIFY(w);
-        f.main()->windows().window(QStringLiteral("Browse"))->close();
-        QTRY_VERIFY(!f.main()->browse());
+        f.closeForm(QStringLiteral("Browse"));
         w->layoutOptions[0]->setChecked(true);
         w->Command1->click();
         fillTable(w, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));

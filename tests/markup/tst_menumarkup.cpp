@@ -1,26 +1,16 @@
-#include "fixture.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTest>
 
-using testsupport::AppFixture;
-
-class MenuMarkupTest : public QObject
+class MenuMarkupTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
 
 private slots:
-    void initTestCase()
-    {
-        f = std::make_unique<AppFixture>();
-        f->start();
-    }
-    void cleanupTestCase() { f.reset(); }
-
     void items_data()
     {
         QTest::addColumn<QString>("item");
@@ -90,22 +80,22 @@ private slots:
         QFETCH(int, selStart);
         QFETCH(int, selLength);
         QFETCH(QString, after);
-        f->setEditor(before, selStart, selLength);
-        f->find<QWidget>("Tool")->setFocus();
-        f->trigger(item);
-        QCOMPARE(f->editorText(), after);
+        f.setEditor(before, selStart, selLength);
+        f.find<QWidget>("Tool")->setFocus();
+        f.trigger(item);
+        QCOMPARE(f.editorText(), after);
         // The caret stands after the closing text, nothing selected, and typing goes on in the document.
         const int end = int(after.size()) - int(before.size()) + selStart + selLength;
-        QCOMPARE(f->editor()->selStart(), end);
-        QCOMPARE(f->editor()->selLength(), 0);
-        QVERIFY(f->editor()->hasFocus());
+        QCOMPARE(f.editor()->selStart(), end);
+        QCOMPARE(f.editor()->selLength(), 0);
+        QVERIFY(f.editor()->hasFocus());
     }
 
     void menusHoldTheItemsInOrder()
     {
         auto names = [this](const char *menu) {
             QStringList list;
-            for (QAction *a : f->find<QMenu>(QLatin1String(menu))->actions())
+            for (QAction *a : f.find<QMenu>(QLatin1String(menu))->actions())
                 list << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
             return list;
         };
@@ -115,10 +105,10 @@ private slots:
                               "sizem2", "sizem3", "sizem4", "sizem5", "sizem6", "sizem7"}));
         QCOMPARE(names("Text"), (QStringList{"Font_Style", "font_align", "font_valign", "font_size", "font_size_create", "Choice_Field"}));
         QCOMPARE(names("Sonyu"), (QStringList{"Link", "Image", "HR", "BR", "Elect_Mail", "Frame", "Meta", "FormObject"}));
-        QCOMPARE(f->find<QMenu>("Text")->title(), QStringLiteral("テキスト(&T)"));
-        QCOMPARE(f->action("sizem1")->text(), QStringLiteral("－１(&A)"));
-        QCOMPARE(f->action("midasi3")->text(), QStringLiteral("見出し３(&3)"));
-        QCOMPARE(f->find<QMenu>("Meta")->title(), QStringLiteral("メタ(&M)"));
+        QCOMPARE(f.find<QMenu>("Text")->title(), QStringLiteral("テキスト(&T)"));
+        QCOMPARE(f.action("sizem1")->text(), QStringLiteral("－１(&A)"));
+        QCOMPARE(f.action("midasi3")->text(), QStringLiteral("見出し３(&3)"));
+        QCOMPARE(f.find<QMenu>("Meta")->title(), QStringLiteral("メタ(&M)"));
     }
 };
 

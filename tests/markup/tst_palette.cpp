@@ -1,11 +1,11 @@
 #include "app/childwindows.h"
-#include "fixture.h"
 #include "markup/tool.h"
 #include "platform/actions.h"
 #include "platform/flatlook.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -35,10 +35,8 @@ int shippedEntries(const char *name)
 
 void closePalette(AppFixture &f)
 {
-    QMdiSubWindow *w = f.main()->windows().window(QStringLiteral("Tool"));
-    QVERIFY(w);
-    w->close();
-    QTRY_VERIFY(!f.main()->tool());
+    QVERIFY(f.main()->windows().window(QStringLiteral("Tool")));
+    f.closeForm(QStringLiteral("Tool"));
 }
 
 QComboBox *combo(const AppFixture &f, const QString &name)
@@ -77,28 +75,21 @@ void chooseInListWithEnter(QComboBox *box, int index)
 
 } // namespace
 
-class PaletteTest : public QObject
+class PaletteTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
 
-    markup::Tool *tool() const { return f->main()->tool(); }
+    markup::Tool *tool() const { return f.main()->tool(); }
 
-private slots:
-    void initTestCase()
-    {
-        f = std::make_unique<AppFixture>();
-        f->copyWordLists();
-        f->start();
-    }
-    void cleanupTestCase() { f.reset(); }
+    void beforeStart() override { f.copyWordLists(); }
     // A row that failed half-way leaves no switch on for the next one.
-    void cleanup()
+    void afterEach() override
     {
         for (QCheckBox *check : {tool()->Check1, tool()->Check2})
             check->setChecked(false);
     }
 
+private slots:
     void controls_data()
     {
         QTest::addColumn<QString>("name");
@@ -144,9 +135,9 @@ private slots:
         QFETCH(int, height);
         QFETCH(QString, caption);
         QFETCH(QString, tip);
-        f->setEditor(QString());
+        f.setEditor(QString());
         markup::Tool *t = tool();
-        QWidget *control = f->find<QWidget>("Tool", name);
+        QWidget *control = f.find<QWidget>("Tool", name);
         QVERIFY(control);
         QVERIFY(control->inherits(type.toLatin1()));
         QVERIFY(control->isVisible());
@@ -179,7 +170,7 @@ private slots:
         // Seven pictures of their own, each one visible and none the same as another.
         QList<QImage> seen;
         for (const char *name : {"Command2", "Command3", "Command4", "Command5", "Command6", "Command7", "Command8"}) {
-            auto *button = f->find<QPushButton>("Tool", QLatin1String(name));
+            auto *button = f.find<QPushButton>("Tool", QLatin1String(name));
             QVERIFY(button);
             QVERIFY2(!button->icon().isNull(), name);
             QVERIFY(button->iconSize().width() >= 16 && button->iconSize().width() <= 20);
@@ -236,15 +227,15 @@ private slots:
         QFETCH(int, selStart);
         QFETCH(int, selLength);
         QFETCH(QString, after);
-        f->setEditor(before, selStart, selLength);
+        f.setEditor(before, selStart, selLength);
         tool()->Combo4->setFocus();
-        f->click("Tool", name);
-        QCOMPARE(f->editorText(), after);
+        f.click("Tool", name);
+        QCOMPARE(f.editorText(), after);
         const int end = int(after.size()) - int(before.size()) + selStart + selLength;
-        QCOMPARE(f->editor()->selStart(), end);
-        QCOMPARE(f->editor()->selLength(), 0);
+        QCOMPARE(f.editor()->selStart(), end);
+        QCOMPARE(f.editor()->selLength(), 0);
         // Typing goes on in the document.
-        QTRY_VERIFY(f->editor()->hasFocus());
+        QTRY_VERIFY(f.editor()->hasFocus());
     }
 
     void lists_data()
@@ -292,11 +283,11 @@ private slots:
         QFETCH(int, selStart);
         QFETCH(int, selLength);
         QFETCH(QString, after);
-        QComboBox *box = combo(*f, name);
+        QComboBox *box = combo(f, name);
         QVERIFY(box);
         const int index = box->findText(entry);
         QVERIFY(how == QLatin1String("typed Enter") || index >= 0);
-        f->setEditor(before, selStart, selLength);
+        f.setEditor(before, selStart, selLength);
         if (how == QLatin1String("mouse")) {
             chooseWithMouse(box, index);
         } else if (how == QLatin1String("list Enter")) {
@@ -307,7 +298,7 @@ private slots:
             for (int i = 0; i < index; ++i) {
                 QTest::keyClick(box, Qt::Key_Down);
                 // Looking through the list inserts nothing.
-                QCOMPARE(f->editorText(), before);
+                QCOMPARE(f.editorText(), before);
             }
             QCOMPARE(box->currentText(), entry);
             QTest::keyClick(box, Qt::Key_Return);
@@ -315,15 +306,15 @@ private slots:
             box->setFocus();
             box->lineEdit()->selectAll();
             QTest::keyClicks(box, entry);
-            QCOMPARE(f->editorText(), before);
+            QCOMPARE(f.editorText(), before);
             QTest::keyClick(box, Qt::Key_Return);
         }
-        QCOMPARE(f->editorText(), after);
+        QCOMPARE(f.editorText(), after);
         QCOMPARE(box->currentText(), entry);
         const int end = int(after.size()) - int(before.size()) + selStart + selLength;
-        QCOMPARE(f->editor()->selStart(), end);
-        QCOMPARE(f->editor()->selLength(), 0);
-        QTRY_VERIFY(f->editor()->hasFocus());
+        QCOMPARE(f.editor()->selStart(), end);
+        QCOMPARE(f.editor()->selLength(), 0);
+        QTRY_VERIFY(f.editor()->hasFocus());
         // A choice is not added to the list.
         QCOMPARE(box->findText(QStringLiteral("#123456")), -1);
     }
@@ -331,7 +322,7 @@ private slots:
     void openListShowsEntriesWhole()
     {
         for (const char *name : {"Combo1", "Combo4", "Combo2"}) {
-            QComboBox *box = combo(*f, QLatin1String(name));
+            QComboBox *box = combo(f, QLatin1String(name));
             QVERIFY(box->count() > 0);
             int widest = 0;
             for (int i = 0; i < box->count(); ++i)
@@ -348,12 +339,12 @@ private slots:
     void sameEntryTwice()
     {
         QComboBox *box = tool()->Combo4;
-        f->setEditor(QStringLiteral("abc"), 0, 3);
+        f.setEditor(QStringLiteral("abc"), 0, 3);
         chooseWithMouse(box, box->findText(QStringLiteral("blue")));
-        f->editor()->setSelStart(0);
-        f->editor()->setSelLength(int(f->editorText().size()));
+        f.editor()->setSelStart(0);
+        f.editor()->setSelLength(int(f.editorText().size()));
         chooseWithMouse(box, box->findText(QStringLiteral("blue")));
-        QCOMPARE(f->editorText(), QStringLiteral("<FONT COLOR=\"blue\"><FONT COLOR=\"blue\">abc</FONT></FONT>"));
+        QCOMPARE(f.editorText(), QStringLiteral("<FONT COLOR=\"blue\"><FONT COLOR=\"blue\">abc</FONT></FONT>"));
     }
 
     void browsingInsertsNothing_data()
@@ -367,8 +358,8 @@ private slots:
     {
         QFETCH(QString, gesture);
         for (const char *name : {"Combo1", "Combo4", "Combo2"}) {
-            QComboBox *box = combo(*f, QLatin1String(name));
-            f->setEditor(QStringLiteral("abc"), 1, 1);
+            QComboBox *box = combo(f, QLatin1String(name));
+            f.setEditor(QStringLiteral("abc"), 1, 1);
             box->setFocus();
             if (gesture == QLatin1String("arrow keys")) {
                 for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_Down})
@@ -390,7 +381,7 @@ private slots:
             } else if (gesture == QLatin1String("typing and leaving")) {
                 box->lineEdit()->selectAll();
                 QTest::keyClicks(box, QStringLiteral("blue"));
-                f->editor()->setFocus();
+                f.editor()->setFocus();
                 QTRY_VERIFY(!box->hasFocus());
             } else if (gesture == QLatin1String("list opened and closed")) {
                 box->showPopup();
@@ -405,9 +396,9 @@ private slots:
                 QTRY_VERIFY(!box->view()->isVisible());
             }
             QApplication::processEvents();
-            QVERIFY2(f->editorText() == QStringLiteral("abc"), name);
-            QCOMPARE(f->editor()->selStart(), 1);
-            QCOMPARE(f->editor()->selLength(), 1);
+            QVERIFY2(f.editorText() == QStringLiteral("abc"), name);
+            QCOMPARE(f.editor()->selStart(), 1);
+            QCOMPARE(f.editor()->selLength(), 1);
         }
     }
 
@@ -481,19 +472,19 @@ private slots:
         QFETCH(int, selLength);
         QFETCH(QString, ticked);
         QFETCH(QString, cleared);
-        auto *box = f->find<QCheckBox>("Tool", check);
+        auto *box = f.find<QCheckBox>("Tool", check);
         QVERIFY(box);
-        f->click("Tool", check);
+        f.click("Tool", check);
         QVERIFY(box->isChecked());
-        f->setEditor(before, selStart, selLength);
-        f->pressKey(Qt::Key(key));
-        QCOMPARE(f->editorText(), ticked);
+        f.setEditor(before, selStart, selLength);
+        f.pressKey(Qt::Key(key));
+        QCOMPARE(f.editorText(), ticked);
         // Cleared, the key does its own work only, at once.
-        f->click("Tool", check);
+        f.click("Tool", check);
         QVERIFY(!box->isChecked());
-        f->setEditor(before, selStart, selLength);
-        f->pressKey(Qt::Key(key));
-        QCOMPARE(f->editorText(), cleared);
+        f.setEditor(before, selStart, selLength);
+        f.pressKey(Qt::Key(key));
+        QCOMPARE(f.editorText(), cleared);
     }
 
     void recreatedPaletteShowsTheState()
@@ -553,9 +544,7 @@ private slots:
         AppFixture g;
         g.copyWordLists();
         app::Main *m = g.start();
-        QMdiSubWindow *w = m->windows().window(QStringLiteral("Browse"));
-        w->close();
-        QTRY_VERIFY(!m->browse());
+        g.closeForm(QStringLiteral("Browse"));
         g.click("Tool", "Command2");
         g.click("Tool", "Command70");
         chooseWithMouse(m->tool()->Combo4, 0);

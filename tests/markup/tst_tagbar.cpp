@@ -1,9 +1,9 @@
-#include "fixture.h"
 #include "markup/htmlbar.h"
 #include "platform/geometry.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -168,12 +168,11 @@ QRect onPage(int left, int top, int width, int height)
 
 } // namespace
 
-class TagBarTest : public QObject
+class TagBarTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
 
-    markup::HTMLBar *bar() const { return f->main()->htmlBar(); }
+    markup::HTMLBar *bar() const { return f.main()->htmlBar(); }
 
     QPushButton *showButton(const QString &name) const
     {
@@ -194,27 +193,24 @@ class TagBarTest : public QObject
         QTest::mouseMove(b, at.isNull() ? b->rect().center() : at);
     }
 
-private slots:
-    void initTestCase()
+    void beforeStart() override
     {
-        f = std::make_unique<AppFixture>();
         QString ini = QStringLiteral("[TAG]\n");
         for (int slot = 1; slot <= 12; ++slot)
             ini += QStringLiteral("Tag%1=%2\n").arg(slot).arg(userTag(slot));
-        f->writeIni(ini);
-        f->start();
-        QVERIFY(bar());
+        f.writeIni(ini);
     }
-    void cleanupTestCase() { f.reset(); }
-    void init()
+    void afterStart() override { QVERIFY(bar()); }
+    void beforeEach() override
     {
         // Tests that start a frame of their own take the activation away.
-        f->main()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f->main()));
+        f.main()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.main()));
         bar()->Combo1->setEditText(QStringLiteral("text"));
         bar()->Option1->setChecked(true);
     }
 
+private slots:
     void everyButtonIsThere()
     {
         QSet<QString> expected;
@@ -228,7 +224,7 @@ private slots:
             found << b->objectName();
         QCOMPARE(found, expected);
         QCOMPARE(bar()->windowTitle(), QStringLiteral("タグバー"));
-        QCOMPARE(f->main()->windows().window("HTMLBar")->windowTitle(), QStringLiteral("タグバー"));
+        QCOMPARE(f.main()->windows().window("HTMLBar")->windowTitle(), QStringLiteral("タグバー"));
     }
 
     void tabs()
@@ -300,11 +296,11 @@ private slots:
         QVERIFY(!overlap.isEmpty());
         auto *otherOption = bar()->findChild<QRadioButton *>(other);
         otherOption->setChecked(true);
-        f->setEditor(QString());
+        f.setEditor(QString());
         QWidget *hit = page->childAt(overlap.center());
         QCOMPARE(hit, b);
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(page, overlap.center()));
-        QCOMPARE(f->editorText(), b->text());
+        QCOMPARE(f.editorText(), b->text());
         QVERIFY(otherOption->isChecked());
     }
 
@@ -332,29 +328,29 @@ private slots:
         QCOMPARE(b->text(), caption);
 
         // A selection is wrapped; the caret ends after the closing text and typing goes on there.
-        f->setEditor(QStringLiteral("a") + kSelected + QStringLiteral("b"), 1, 1);
+        f.setEditor(QStringLiteral("a") + kSelected + QStringLiteral("b"), 1, 1);
         b->setFocus();
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(f->editorText(), QStringLiteral("a") + open + kSelected + close + QStringLiteral("b"));
-        QCOMPARE(f->editor()->selStart(), int(1 + open.size() + kSelected.size() + close.size()));
-        QCOMPARE(f->editor()->selLength(), 0);
-        QVERIFY(f->editor()->hasFocus());
+        QCOMPARE(f.editorText(), QStringLiteral("a") + open + kSelected + close + QStringLiteral("b"));
+        QCOMPARE(f.editor()->selStart(), int(1 + open.size() + kSelected.size() + close.size()));
+        QCOMPARE(f.editor()->selLength(), 0);
+        QVERIFY(f.editor()->hasFocus());
 
         // Nothing selected: both texts at the caret.
-        f->setEditor(QStringLiteral("abc"), 3, 0);
+        f.setEditor(QStringLiteral("abc"), 3, 0);
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(f->editorText(), QStringLiteral("abc") + open + close);
-        QCOMPARE(f->editor()->selStart(), int(3 + open.size() + close.size()));
+        QCOMPARE(f.editorText(), QStringLiteral("abc") + open + close);
+        QCOMPARE(f.editor()->selStart(), int(3 + open.size() + close.size()));
     }
 
     void selectionOverSeveralLines()
     {
-        f->setEditor(QStringLiteral("one\r\ntwo\r\nthree"), 2, 9);
+        f.setEditor(QStringLiteral("one\r\ntwo\r\nthree"), 2, 9);
         showButton(QStringLiteral("Command42"))->click();
-        QCOMPARE(f->editorText(), QStringLiteral("on<CENTER>e\r\ntwo\r\nt</CENTER>hree"));
-        f->setEditor(QStringLiteral("one\r\ntwo"), 0, 8);
+        QCOMPARE(f.editorText(), QStringLiteral("on<CENTER>e\r\ntwo\r\nt</CENTER>hree"));
+        f.setEditor(QStringLiteral("one\r\ntwo"), 0, 8);
         showButton(QStringLiteral("Command22"))->click();
-        QCOMPARE(f->editorText(), QStringLiteral("one\r\ntwo<BR>"));
+        QCOMPARE(f.editorText(), QStringLiteral("one\r\ntwo<BR>"));
     }
 
     void edgeCasesOfTheDesign_data()
@@ -382,9 +378,9 @@ private slots:
         QFETCH(int, selStart);
         QFETCH(int, selLength);
         QFETCH(QString, after);
-        f->setEditor(before, selStart, selLength);
+        f.setEditor(before, selStart, selLength);
         showButton(name)->click();
-        QCOMPARE(f->editorText(), after);
+        QCOMPARE(f.editorText(), after);
     }
 
     void hover_data()
@@ -503,9 +499,9 @@ private slots:
         }
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(combo, Qt::Key_Down);
-        f->setEditor(QStringLiteral("ab"), 1, 1);
+        f.setEditor(QStringLiteral("ab"), 1, 1);
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(f->editorText(), QStringLiteral("ab") + inserted);
+        QCOMPARE(f.editorText(), QStringLiteral("ab") + inserted);
         pointAt(b);
         QCOMPARE(bar()->Label1->text(), inserted);
     }
@@ -527,10 +523,10 @@ private slots:
         QVERIFY(chosen->isChecked());
         QCOMPARE(bar()->Option1->isChecked() + bar()->Option2->isChecked(), 1);
         QCOMPARE(chosen->text(), option == QLatin1String("Option1") ? QStringLiteral("rows") : QStringLiteral("cols"));
-        f->setEditor(QStringLiteral("a"), 0, 1);
+        f.setEditor(QStringLiteral("a"), 0, 1);
         QTest::mouseClick(b, Qt::LeftButton);
         // The frame set is closed by its own end tag.
-        QCOMPARE(f->editorText(), open + QStringLiteral("a</FRAMESET>"));
+        QCOMPARE(f.editorText(), open + QStringLiteral("a</FRAMESET>"));
         pointAt(b);
         QCOMPARE(bar()->Label1->text(), open + QStringLiteral(" </FRAMESET>"));
         QCOMPARE(bar()->Label2->text(), QStringLiteral("フレームを作成します"));
@@ -540,8 +536,7 @@ private slots:
     {
         AppFixture g;
         app::Main *m = g.start();
-        m->windows().window("Browse")->close();
-        QTRY_VERIFY(!m->browse());
+        g.closeForm(QStringLiteral("Browse"));
         for (const char *name : {"Command1", "Command45", "Command49", "Command62"})
             m->htmlBar()->button(QLatin1String(name))->click();
         QVERIFY(!m->browse());

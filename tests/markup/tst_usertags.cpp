@@ -1,6 +1,5 @@
 #include "app/settings.h"
 #include "app/tagbarwiring.h"
-#include "fixture.h"
 #include "markup/htmlbar.h"
 #include "markup/tagentry.h"
 #include "platform/codec.h"
@@ -9,10 +8,9 @@
 #include "platform/textbox.h"
 #include "platform/twips.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -31,29 +29,6 @@ markup::TagEntry *openTagEntry(const AppFixture &f)
     return f.main()->windows().form<markup::TagEntry>(QStringLiteral("TagEntry"));
 }
 
-// Types as a user does: ASCII key by key, Japanese committed by the input method.
-void type(QWidget *target, const QString &text)
-{
-    QString composed;
-    const auto commit = [&] {
-        if (composed.isEmpty())
-            return;
-        QInputMethodEvent event;
-        event.setCommitString(composed);
-        QApplication::sendEvent(target, &event);
-        composed.clear();
-    };
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            commit();
-            QTest::keyClick(target, char(c.unicode()));
-        } else {
-            composed += c;
-        }
-    }
-    commit();
-}
-
 // Types the text, moves the slider to the slot with the keyboard and clicks "登録する".
 void registerTag(const AppFixture &f, const QString &text, int slot)
 {
@@ -64,7 +39,7 @@ void registerTag(const AppFixture &f, const QString &text, int slot)
     entry->Text1->setFocus();
     QTest::keyClick(entry->Text1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(entry->Text1, Qt::Key_Delete);
-    type(entry->Text1, text);
+    testsupport::typeInto(entry->Text1, text);
     QCOMPARE(entry->Text1->text(), text);
     entry->Slider1->setFocus();
     QTest::keyClick(entry->Slider1, Qt::Key_Home);
@@ -105,14 +80,15 @@ QString longJapanese()
 
 } // namespace
 
-class UserTagsTest : public QObject
+class UserTagsTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    UserTagsTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void window()
     {
-        AppFixture f;
         app::Main *m = f.start();
         markup::TagEntry *entry = openTagEntry(f);
         QVERIFY(entry);
@@ -162,7 +138,6 @@ private slots:
     {
         QFETCH(QList<int>, keys);
         QFETCH(QList<int>, values);
-        AppFixture f;
         f.start();
         markup::TagEntry *entry = openTagEntry(f);
         entry->Slider1->setFocus();
@@ -197,7 +172,6 @@ private slots:
         QFETCH(QString, afterRestart);
         QByteArray ini;
         {
-            AppFixture f;
             f.writeIni(QStringLiteral("[TAG]\nTag1=old\nTag12=old\n"));
             f.start();
             registerTag(f, text, 1);
@@ -219,6 +193,8 @@ private slots:
             f.defaultAnswer = platform::MsgResult::No;
             QVERIFY(f.closeMain());
             ini = f.readFile(QStringLiteral("set.ini"));
+            // This run ends before the next one starts.
+            f.leave();
         }
         AppFixture g;
         g.writeFile(QStringLiteral("set.ini"), ini);
@@ -253,7 +229,6 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, line);
-        AppFixture f;
         f.writeIni(QStringLiteral("[Option]\nKeyB=1\n"));
         QVERIFY(app::WriteUserTag(QStringLiteral("Tag7"), text));
         QCOMPARE(iniLine(f, QStringLiteral("Tag7")), QStringLiteral("Tag7=") + line);
@@ -265,9 +240,8 @@ private slots:
     {
         QByteArray ini;
         {
-            AppFixture f;
             f.writeIni(QStringLiteral("[TAG]\nTag1=old\n"));
-            app::Main *m = f.start();
+            f.start();
             const QByteArray before = f.readFile(QStringLiteral("set.ini"));
             {
                 testsupport::ReadOnlyFolder locked(f.dir());
@@ -285,8 +259,7 @@ private slots:
                 // For this run the button has the new text, also on a tag bar made anew.
                 QCOMPARE(userTagButton(f, 1)->text(), QStringLiteral("<NEW>"));
                 QCOMPARE(insertWith(f, 1), QStringLiteral("abc<NEW>"));
-                m->windows().window(QStringLiteral("HTMLBar"))->close();
-                QTRY_VERIFY(!m->htmlBar());
+                f.closeForm(QStringLiteral("HTMLBar"));
                 f.trigger(QStringLiteral("Tagbar"));
                 QCOMPARE(userTagButton(f, 1)->text(), QStringLiteral("<NEW>"));
             }
@@ -299,6 +272,8 @@ private slots:
             f.defaultAnswer = platform::MsgResult::No;
             QVERIFY(f.closeMain());
             ini = f.readFile(QStringLiteral("set.ini"));
+            // This run ends before the next one starts.
+            f.leave();
         }
         AppFixture g;
         g.writeFile(QStringLiteral("set.ini"), ini);
@@ -309,8 +284,7 @@ private slots:
 
     void laterRegistrationOfTheSlotIsKept()
     {
-        AppFixture f;
-        app::Main *m = f.start();
+        f.start();
         {
             testsupport::ReadOnlyFolder locked(f.dir());
             if (!locked.isActive())
@@ -318,22 +292,19 @@ private slots:
             registerTag(f, QStringLiteral("<LOST>"), 4);
         }
         registerTag(f, QStringLiteral("<KEPT>"), 4);
-        m->windows().window(QStringLiteral("HTMLBar"))->close();
-        QTRY_VERIFY(!m->htmlBar());
+        f.closeForm(QStringLiteral("HTMLBar"));
         f.trigger(QStringLiteral("Tagbar"));
         QCOMPARE(userTagButton(f, 4)->text(), QStringLiteral("<KEPT>"));
     }
 
     void tagBarShownAgainHasTheTags()
     {
-        AppFixture f;
         app::Main *m = f.start();
         registerTag(f, QStringLiteral("<CENTER>"), 3);
         QCOMPARE(iniLine(f, QStringLiteral("Tag3")), QStringLiteral("Tag3=<CENTER>"));
         QCOMPARE(userTagButton(f, 3)->text(), QStringLiteral("<CENTER>"));
         QCOMPARE(insertWith(f, 3), QStringLiteral("abc<CENTER>"));
-        m->windows().window(QStringLiteral("HTMLBar"))->close();
-        QTRY_VERIFY(!m->htmlBar());
+        f.closeForm(QStringLiteral("HTMLBar"));
         // Registered while the bar is closed: it does not open, and has the tag when shown.
         registerTag(f, QStringLiteral("<HR>"), 12);
         QVERIFY(!m->htmlBar());
@@ -347,7 +318,6 @@ private slots:
 
     void closeSavesNothingAndOpensEmpty()
     {
-        AppFixture f;
         app::Main *m = f.start();
         markup::TagEntry *entry = openTagEntry(f);
         QTest::keyClicks(entry->Text1, QStringLiteral("<P>"));
@@ -363,8 +333,7 @@ private slots:
 
     void emptyUserTag()
     {
-        AppFixture g;
-        app::Main *m = g.start();
+        app::Main *m = f.start();
         markup::HTMLBar *b = m->htmlBar();
         b->SSTab1->setCurrentIndex(0);
         QTest::mouseMove(m, QPoint(1, 1));
@@ -374,17 +343,16 @@ private slots:
         QTest::mouseMove(b->userTagButton(1));
         QCOMPARE(b->Label1->text(), QString());
         QCOMPARE(b->Label2->text(), QStringLiteral("タイトルを加えます"));
-        g.setEditor(QStringLiteral("abcd"), 1, 2);
+        f.setEditor(QStringLiteral("abcd"), 1, 2);
         QTest::mouseClick(b->userTagButton(1), Qt::LeftButton);
-        QCOMPARE(g.editorText(), QStringLiteral("abcd"));
-        QCOMPARE(g.editor()->selStart(), 3);
-        QCOMPARE(g.editor()->selLength(), 0);
-        QVERIFY(g.editor()->hasFocus());
+        QCOMPARE(f.editorText(), QStringLiteral("abcd"));
+        QCOMPARE(f.editor()->selStart(), 3);
+        QCOMPARE(f.editor()->selLength(), 0);
+        QVERIFY(f.editor()->hasFocus());
     }
 
     void hoverShowsTheTagAsTyped()
     {
-        AppFixture f;
         app::Main *m = f.start();
         registerTag(f, QStringLiteral("<B>&amp;</B>"), 6);
         markup::HTMLBar *bar = m->htmlBar();
@@ -401,7 +369,6 @@ private slots:
     // from the menus or click the tag by itself.
     void ampersandIsNoAccessKey()
     {
-        AppFixture f;
         app::Main *m = f.start();
         registerTag(f, QStringLiteral("&nbsp;"), 1);
         registerTag(f, QStringLiteral("&shy;"), 2);
@@ -431,7 +398,6 @@ private slots:
 
     void showActionForThePalette()
     {
-        AppFixture f;
         app::Main *m = f.start();
         QAction *show = f.action(QStringLiteral("ShowTagEntry"));
         QVERIFY(show);

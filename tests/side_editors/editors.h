@@ -1,10 +1,13 @@
 #pragma once
 #include "fixture.h"
+#include "platform/twips.h"
 #include "side_editors/sideeditor.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRect>
+#include <QTabWidget>
 #include <QTest>
 
 namespace testsupport {
@@ -56,31 +59,24 @@ inline bool editorClosed(const AppFixture &f, const QString &form)
     return f.main()->windows().window(form) == nullptr;
 }
 
-// Types as a user does: ASCII key by key, Japanese committed by the input method, Enter for a line end.
-inline void typeInto(QWidget *target, const QString &text)
+// A rectangle given in twips, in pixels.
+inline QRect pixels(int left, int top, int width, int height)
 {
-    target->setFocus();
-    QString composed;
-    const auto commit = [&] {
-        if (composed.isEmpty())
-            return;
-        QInputMethodEvent event;
-        event.setCommitString(composed);
-        QApplication::sendEvent(target, &event);
-        composed.clear();
-    };
-    for (QChar c : text) {
-        if (c == u'\n') {
-            commit();
-            QTest::keyClick(target, Qt::Key_Return);
-        } else if (c.unicode() < 0x80) {
-            commit();
-            QTest::keyClick(target, char(c.unicode()));
-        } else {
-            composed += c;
-        }
-    }
-    commit();
+    using platform::twipsToPixels;
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+// The editor's button, its page brought to the front as a user does before clicking it.
+inline QPushButton *showButton(side_editors::SideEditor *editor, const QString &name)
+{
+    auto *b = editor->findChild<QPushButton *>(name);
+    if (!b)
+        return nullptr;
+    for (QTabWidget *pages : editor->findChildren<QTabWidget *>())
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->widget(page)->isAncestorOf(b))
+                pages->setCurrentIndex(page);
+    return b;
 }
 
 } // namespace testsupport

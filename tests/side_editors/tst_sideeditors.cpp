@@ -1,6 +1,5 @@
 #include "editors.h"
 #include "files.h"
-#include "fixture.h"
 #include "platform/codec.h"
 #include "platform/flatlook.h"
 #include "platform/textbox.h"
@@ -9,6 +8,7 @@
 #include "side_editors/jseditor.h"
 #include "side_editors/sideeditor.h"
 #include "testmain.h"
+#include "windowtest.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -25,6 +25,7 @@ using testsupport::AppFixture;
 using testsupport::editorClosed;
 using testsupport::editorInfo;
 using testsupport::openEditor;
+using testsupport::pixels;
 using testsupport::typeInto;
 
 Q_DECLARE_METATYPE(platform::MsgResult)
@@ -60,9 +61,11 @@ void writeSmallLists(const AppFixture &f, const QString &form)
 
 } // namespace
 
-class SideEditorsTest : public QObject
+class SideEditorsTest : public testsupport::WindowTest
 {
     Q_OBJECT
+public:
+    SideEditorsTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
     void oneWindowShownByItsMenuItem_data()
@@ -82,7 +85,6 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QSize, clientTwips);
         QFETCH(QStringList, flat);
-        AppFixture f;
         f.copyWordLists();
         f.start();
         QVERIFY(f.action(editorInfo(form).action)->isEnabled());
@@ -109,6 +111,133 @@ private slots:
         for (QMdiSubWindow *w : f.main()->mdiArea()->subWindowList())
             windows += w->widget() && w->widget()->objectName() == form;
         QCOMPARE(windows, 1);
+    }
+
+    void controlsAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place"); // pixels in the window; an empty size: a label that sizes itself
+        const QString js = QStringLiteral("JSEditer");
+        QTest::newRow("JSEditer: Label1") << js << "Label1" << "オブジェクト" << pixels(60, 120, 0, 0);
+        QTest::newRow("JSEditer: List1") << js << "List1" << QString() << pixels(60, 360, 2055, 2400);
+        QTest::newRow("JSEditer: Label2") << js << "Label2" << "メソッド・プロパティ" << pixels(2220, 120, 0, 0);
+        QTest::newRow("JSEditer: List2") << js << "List2" << QString() << pixels(2220, 360, 2295, 2400);
+        QTest::newRow("JSEditer: Label4") << js << "Label4" << "編集" << pixels(4620, 120, 0, 0);
+        QTest::newRow("JSEditer: Text1") << js << "Text1" << QString() << pixels(4620, 360, 2895, 4815);
+        QTest::newRow("JSEditer: SSTab1") << js << "SSTab1" << QString() << pixels(60, 2880, 4455, 1620);
+        QTest::newRow("JSEditer: Label3") << js << "Label3" << QString() << pixels(60, 4560, 4455, 255);
+        QTest::newRow("JSEditer: Command25") << js << "Command25" << "ＪＳファイルとして保存" << pixels(60, 4920, 2295, 255);
+        QTest::newRow("JSEditer: Command26") << js << "Command26" << "終了" << pixels(2400, 4920, 1095, 255);
+        const QString css = QStringLiteral("CSSEditer");
+        QTest::newRow("CSSEditer: Label1") << css << "Label1" << "要素" << pixels(180, 120, 0, 0);
+        QTest::newRow("CSSEditer: List1") << css << "List1" << QString() << pixels(60, 360, 2055, 2400);
+        QTest::newRow("CSSEditer: Label2") << css << "Label2" << "プロパティ" << pixels(2340, 120, 0, 0);
+        QTest::newRow("CSSEditer: List2") << css << "List2" << QString() << pixels(2220, 360, 2535, 2400);
+        QTest::newRow("CSSEditer: Text1") << css << "Text1" << QString() << pixels(60, 2880, 4695, 1695);
+        QTest::newRow("CSSEditer: Frame1") << css << "Frame1" << QString() << pixels(360, 4680, 3975, 975);
+        QTest::newRow("CSSEditer: Command1") << css << "Command1" << "初期宣言" << pixels(480, 4920, 1095, 255);
+        QTest::newRow("CSSEditer: Command3") << css << "Command3" << "class" << pixels(1680, 4920, 735, 255);
+        QTest::newRow("CSSEditer: Command4") << css << "Command4" << "Name" << pixels(2520, 4920, 735, 255);
+        QTest::newRow("CSSEditer: Command2") << css << "Command2" << "ID" << pixels(3480, 4920, 735, 255);
+        QTest::newRow("CSSEditer: Command6") << css << "Command6" << "CSSファイルとして保存" << pixels(480, 5280, 2295, 255);
+        QTest::newRow("CSSEditer: Command5") << css << "Command5" << "終了" << pixels(2880, 5280, 975, 255);
+    }
+    void controlsAtTheirPlaces()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        f.copyWordLists();
+        f.start();
+        SideEditor *editor = openEditor(f, form);
+        QVERIFY(editor);
+        auto *control = editor->findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), editor);
+        if (place.isEmpty())
+            QCOMPARE(control->pos(), place.topLeft());
+        else
+            QCOMPARE(control->geometry(), place);
+        if (auto *label = qobject_cast<QLabel *>(control))
+            QCOMPARE(label->text(), caption);
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            QCOMPARE(button->text(), caption);
+            // In front of anything drawn around it (the CSS editor's frame), where a user can press it.
+            QCOMPARE(editor->childAt(button->geometry().center()), button);
+        }
+    }
+
+    void buttonsInsert_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("selected"); // the text selected between "<" and ">"
+        QTest::addColumn<QString>("inserted"); // what stands there afterwards
+        const QString js = QStringLiteral("JSEditer");
+        QTest::newRow("JSEditer: Command1, nothing selected")
+            << js << "Command1" << QString() << "<Script Type=\"text/javascript\">\r\n<!--\r\n\r\n//-->\r\n</Script>";
+        QTest::newRow("JSEditer: Command1 around a selection")
+            << js << "Command1" << "alert(1);" << "<Script Type=\"text/javascript\">\r\n<!--\r\nalert(1);\r\n//-->\r\n</Script>";
+        QTest::newRow("JSEditer: Command2") << js << "Command2" << " x" << "var x";
+        QTest::newRow("JSEditer: Command3 around a selection") << js << "Command3" << "a==1" << "if(a==1)";
+        QTest::newRow("JSEditer: Command3, nothing selected") << js << "Command3" << QString() << "if()";
+        QTest::newRow("JSEditer: Command4") << js << "Command4" << "n" << "switch(n)";
+        QTest::newRow("JSEditer: Command5") << js << "Command5" << "i=0;i<9;i++" << "for(i=0;i<9;i++)";
+        QTest::newRow("JSEditer: Command6") << js << "Command6" << "{i++}" << "do{i++} while()";
+        QTest::newRow("JSEditer: Command7") << js << "Command7" << QString() << "break";
+        QTest::newRow("JSEditer: Command8") << js << "Command8" << QString() << "continue";
+        QTest::newRow("JSEditer: Command9") << js << "Command9" << "ok" << "while(ok)";
+        QTest::newRow("JSEditer: Command10") << js << "Command10" << ":" << "default:";
+        QTest::newRow("JSEditer: Command11 around a selection") << js << "Command11" << "return 1;" << "function (){return 1;}";
+        QTest::newRow("JSEditer: Command11, nothing selected") << js << "Command11" << QString() << "function (){}";
+        QTest::newRow("JSEditer: Command12") << js << "Command12" << " 0" << "return 0";
+        QTest::newRow("JSEditer: Command13 before the selection") << js << "Command13" << "alert(1)" << "onClickalert(1)";
+        QTest::newRow("JSEditer: Command14") << js << "Command14" << QString() << "onChange";
+        QTest::newRow("JSEditer: Command15") << js << "Command15" << QString() << "ondblclick";
+        QTest::newRow("JSEditer: Command16") << js << "Command16" << QString() << "onError";
+        QTest::newRow("JSEditer: Command17") << js << "Command17" << QString() << "onFocus";
+        QTest::newRow("JSEditer: Command18") << js << "Command18" << QString() << "onKeyDown";
+        QTest::newRow("JSEditer: Command19") << js << "Command19" << QString() << "onKeyPress";
+        QTest::newRow("JSEditer: Command20") << js << "Command20" << QString() << "onKeyUp";
+        QTest::newRow("JSEditer: Command21") << js << "Command21" << QString() << "onLoad";
+        QTest::newRow("JSEditer: Command22") << js << "Command22" << QString() << "onUnload";
+        QTest::newRow("JSEditer: Command23") << js << "Command23" << QString() << "onmouseover";
+        QTest::newRow("JSEditer: Command24") << js << "Command24" << "=" << "onmouseout=";
+        const QString css = QStringLiteral("CSSEditer");
+        QTest::newRow("CSSEditer: Command1 around a rule")
+            << css << "Command1" << "p { color: red; }"
+            << "<Style Type=\"text/css\">\r\n<!--\r\np { color: red; }\r\n-->\r\n</Style>";
+        QTest::newRow("CSSEditer: Command1, nothing selected")
+            << css << "Command1" << QString() << "<Style Type=\"text/css\">\r\n<!--\r\n\r\n-->\r\n</Style>";
+        QTest::newRow("CSSEditer: ID after the selection") << css << "Command2" << "div#" << "div#id";
+        QTest::newRow("CSSEditer: ID at the caret") << css << "Command2" << QString() << "id";
+        QTest::newRow("CSSEditer: class") << css << "Command3" << "p." << "p.class";
+        QTest::newRow("CSSEditer: Name") << css << "Command4" << QString() << "name";
+    }
+    void buttonsInsert()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, name);
+        QFETCH(QString, selected);
+        QFETCH(QString, inserted);
+        f.copyWordLists();
+        f.start();
+        SideEditor *editor = openEditor(f, form);
+        QVERIFY(editor);
+        typeInto(editor->Text1, QStringLiteral("<") + selected + QStringLiteral(">"));
+        editor->Text1->setSelStart(1);
+        editor->Text1->setSelLength(selected.size());
+        QPushButton *b = testsupport::showButton(editor, name);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(editor->Text1->text(), QStringLiteral("<") + inserted + QStringLiteral(">"));
+        QCOMPARE(editor->Text1->selStart(), 1 + inserted.size());
+        QCOMPARE(editor->Text1->selLength(), 0);
+        // The focus stays on the button.
+        QVERIFY(!editor->Text1->hasFocus());
     }
 
     void wordListsInKeyOrder_data()
@@ -138,7 +267,6 @@ private slots:
         QFETCH(QByteArray, second);
         QFETCH(QStringList, shownFirst);
         QFETCH(QStringList, shownSecond);
-        AppFixture f;
         const testsupport::EditorInfo info = editorInfo(form);
         f.writeFile(info.firstList, first);
         f.writeFile(info.secondList, second);
@@ -168,7 +296,6 @@ private slots:
         QFETCH(QString, form);
         QFETCH(bool, firstPresent);
         QFETCH(QStringList, shownFirst);
-        AppFixture f;
         const testsupport::EditorInfo info = editorInfo(form);
         if (firstPresent)
             f.writeFile(info.firstList, "window\r\nDate\r\n");
@@ -212,7 +339,6 @@ private slots:
         QFETCH(QString, word);
         QFETCH(QString, result);
         QFETCH(int, caret);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -284,7 +410,6 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(bool, saved);
         const testsupport::EditorInfo info = editorInfo(form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -332,7 +457,6 @@ private slots:
     {
         QFETCH(QString, form);
         const testsupport::EditorInfo info = editorInfo(form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -360,7 +484,6 @@ private slots:
     void writingAgainToTheChosenFile()
     {
         QFETCH(QString, form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -388,7 +511,6 @@ private slots:
     void saveDialogCancelled()
     {
         QFETCH(QString, form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -429,7 +551,6 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(bool, frameClosed);
         QFETCH(bool, saved);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
@@ -451,7 +572,6 @@ private slots:
     {
         QFETCH(QString, form);
         const testsupport::EditorInfo info = editorInfo(form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.writeFile("locked/old.txt", "old content");
         f.start();
@@ -494,7 +614,6 @@ private slots:
     void savedBytesInTheCodePage()
     {
         QFETCH(QString, form);
-        AppFixture f;
         writeSmallLists(f, form);
         f.writeFile("page.txt", "a much longer old content than the new one");
         f.start();
@@ -523,7 +642,6 @@ private slots:
         QFETCH(QString, form);
         QFETCH(int, answer);
         QFETCH(QByteArray, onDisk);
-        AppFixture f;
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);

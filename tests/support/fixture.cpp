@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QProcess>
@@ -40,11 +41,19 @@ ReadOnlyFolder::~ReadOnlyFolder()
 
 AppFixture::AppFixture()
 {
+    enter();
+}
+
+void AppFixture::enter()
+{
+    leave();
+    static_cast<SeamScript &>(*this) = SeamScript();
+    m_dir.emplace();
     m_oldCwd = QDir::currentPath();
     m_oldAppDir = qgetenv("TAGLOOM_APPDIR");
-    qputenv("TAGLOOM_APPDIR", m_dir.path().toLocal8Bit());
-    QDir::setCurrent(m_dir.path());
-    QDir(m_dir.path()).mkpath(QStringLiteral("Text"));
+    qputenv("TAGLOOM_APPDIR", m_dir->path().toLocal8Bit());
+    QDir::setCurrent(m_dir->path());
+    QDir(m_dir->path()).mkpath(QStringLiteral("Text"));
 
     // Scripted over whatever is installed; the printer stays as it is.
     platform::Seams seams = platform::seams();
@@ -92,12 +101,21 @@ AppFixture::AppFixture()
 
 AppFixture::~AppFixture()
 {
+    leave();
+}
+
+void AppFixture::leave()
+{
+    if (!m_dir)
+        return;
     m_main.reset();
     QDir::setCurrent(m_oldCwd);
     if (m_oldAppDir.isNull())
         qunsetenv("TAGLOOM_APPDIR");
     else
         qputenv("TAGLOOM_APPDIR", m_oldAppDir);
+    m_seams.reset();
+    m_dir.reset();
 }
 
 void AppFixture::writeFile(const QString &name, const QByteArray &bytes) const
@@ -160,6 +178,14 @@ bool AppFixture::closeMain()
 platform::TextBox *AppFixture::editor() const
 {
     return m_main ? m_main->editor() : nullptr;
+}
+
+void AppFixture::closeForm(const QString &name) const
+{
+    QVERIFY(m_main);
+    if (QMdiSubWindow *w = m_main->windows().window(name))
+        w->close();
+    QTRY_VERIFY2(!m_main->windows().form(name), qPrintable(name + QStringLiteral(" is still open")));
 }
 
 QAction *AppFixture::action(const QString &name) const
@@ -233,6 +259,39 @@ QStringList AppFixture::messageTexts() const
     for (const ShownMessage &m : messages)
         texts << m.request.text;
     return texts;
+}
+
+void typeInto(QWidget *target, const QString &text)
+{
+    target->setFocus();
+    QString composed;
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QApplication::sendEvent(target, &event);
+        composed.clear();
+    };
+    for (QChar c : text) {
+        if (c == u'\n') {
+            commit();
+            QTest::keyClick(target, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            commit();
+            QTest::keyClick(target, char(c.unicode()));
+        } else {
+            composed += c;
+        }
+    }
+    commit();
+}
+
+QString picturePath(const QString &name)
+{
+    const QDir pictures(QStringLiteral(TAGLOOM_BINARY_DIR "/test-pictures"));
+    pictures.mkpath(QStringLiteral("."));
+    return pictures.filePath(name);
 }
 
 } // namespace testsupport

@@ -43,18 +43,46 @@ private:
     bool m_active = false;
 };
 
+// What the scripted seams answer, in order, and what they recorded.
+struct SeamScript {
+    // Without an answer left, a message box answers defaultAnswer.
+    std::deque<platform::MsgResult> messageAnswers;
+    platform::MsgResult defaultAnswer = platform::MsgResult::Ok;
+    QList<ShownMessage> messages;
+
+    std::deque<QString> fileAnswers; // an empty answer is a cancelled dialog
+    QList<platform::FileDialogRequest> fileRequests;
+    std::deque<std::optional<quint32>> colorAnswers;
+    int colorDialogs = 0;
+    int printDialogs = 0;
+    bool printDialogAnswer = true;
+    QList<QUrl> opened;
+    int beeps = 0;
+    std::optional<QDateTime> clock;
+};
+
 // A started program in a temporary application directory, with scripted seams.
-class AppFixture
+class AppFixture : public SeamScript
 {
 public:
+    // In a new folder at once.
     AppFixture();
+    // Not in a folder until enter(): the fixture of a test class, entered and left around its tests.
+    struct Idle {};
+    explicit AppFixture(Idle) {}
     ~AppFixture();
     AppFixture(const AppFixture &) = delete;
     AppFixture &operator=(const AppFixture &) = delete;
 
-    bool isValid() const { return m_dir.isValid(); }
-    QString dir() const { return m_dir.path(); }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // A new, empty application folder (TAGLOOM_APPDIR and the current directory) with the
+    // scripted seams installed; the script and records start empty. Leaves the one before.
+    void enter();
+    // Ends the frame, puts back the seams, the directory and TAGLOOM_APPDIR, removes the folder.
+    void leave();
+
+    bool isValid() const { return m_dir && m_dir->isValid(); }
+    QString dir() const { return m_dir ? m_dir->path() : QString(); }
+    QString path(const QString &name) const { return m_dir ? m_dir->filePath(name) : QString(); }
 
     // Files of the application directory.
     void writeFile(const QString &name, const QByteArray &bytes) const;
@@ -82,6 +110,8 @@ public:
         QWidget *owner = find<QWidget>(form);
         return owner ? owner->findChild<T *>(name) : nullptr;
     }
+    // Closes the form's window, as its close box does, when it is open; waits until the form is gone.
+    void closeForm(const QString &name) const;
     QAction *action(const QString &name) const;
     void click(const QString &buttonName) const;
     void click(const QString &form, const QString &buttonName) const;
@@ -94,29 +124,22 @@ public:
     // Puts text into the editor (one change) and selects a part of it.
     void setEditor(const QString &text, int selStart = 0, int selLength = 0) const;
 
-    // Seams: answers are taken in order; without one, a message box answers OK/Yes... as given below.
-    std::deque<platform::MsgResult> messageAnswers;
-    platform::MsgResult defaultAnswer = platform::MsgResult::Ok;
-    QList<ShownMessage> messages;
     QStringList messageTexts() const;
 
-    std::deque<QString> fileAnswers; // an empty answer is a cancelled dialog
-    QList<platform::FileDialogRequest> fileRequests;
-    std::deque<std::optional<quint32>> colorAnswers;
-    int colorDialogs = 0;
-    int printDialogs = 0;
-    bool printDialogAnswer = true;
-    QList<QUrl> opened;
-    int beeps = 0;
-    std::optional<QDateTime> clock;
-
 private:
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir;
     QString m_oldCwd;
     QByteArray m_oldAppDir;
     std::unique_ptr<app::Main> m_main;
-    // The scripted seams above; ending first, it puts back the seams the fixture found.
+    // The scripted seams; leaving puts back the seams the fixture found.
     std::optional<platform::SeamsGuard> m_seams;
 };
+
+// Types as a user does: ASCII key by key, Japanese committed by the input method, Enter for a line end.
+void typeInto(QWidget *target, const QString &text);
+
+// Where a test saves a picture of what it built, for a person to look at: in the build folder,
+// so that test runs of other builds at the same time never write over it.
+QString picturePath(const QString &name);
 
 } // namespace testsupport

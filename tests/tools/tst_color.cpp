@@ -1,50 +1,35 @@
-#include "fixture.h"
 #include "testmain.h"
 #include "tools/color.h"
 #include "tools/colorrules.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
-using testsupport::AppFixture;
-
-class ColorTest : public QObject
+class ColorTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
 
     tools::Color *openColor()
     {
-        f->click(QStringLiteral("Tool"), QStringLiteral("Command68"));
-        return f->find<tools::Color>(QStringLiteral("Color"));
+        f.click(QStringLiteral("Tool"), QStringLiteral("Command68"));
+        return f.find<tools::Color>(QStringLiteral("Color"));
     }
-    void closeColor()
+    void closeColor() { f.closeForm(QStringLiteral("Color")); }
+
+    void beforeEach() override
     {
-        if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Color")))
-            w->close();
-        QTRY_VERIFY(!f->find<tools::Color>(QStringLiteral("Color")));
+        closeColor();
+        f.messages.clear();
     }
 
 private slots:
-    void initTestCase()
-    {
-        f = std::make_unique<AppFixture>();
-        f->start();
-    }
-    void cleanupTestCase() { f.reset(); }
-    void init()
-    {
-        closeColor();
-        f->messages.clear();
-    }
-
     void channelHex_data()
     {
         QTest::addColumn<int>("value");
@@ -110,11 +95,11 @@ private slots:
         c->HScroll1->setValue(before[0]);
         c->HScroll2->setValue(before[1]);
         c->HScroll3->setValue(before[2]);
-        f->click(QStringLiteral("Color"), QStringLiteral("Command3"));
+        f.click(QStringLiteral("Color"), QStringLiteral("Command3"));
         QCOMPARE(c->HScroll1->value(), after[0]);
         QCOMPARE(c->HScroll2->value(), after[1]);
         QCOMPARE(c->HScroll3->value(), after[2]);
-        f->click(QStringLiteral("Color"), QStringLiteral("Command1"));
+        f.click(QStringLiteral("Color"), QStringLiteral("Command1"));
         QCOMPARE(QApplication::clipboard()->text(), code);
         QCOMPARE(c->Picture1->palette().color(QPalette::Window), QColor(after[0], after[1], after[2]));
     }
@@ -130,10 +115,10 @@ private slots:
         QCOMPARE(c->Label6->text(), QStringLiteral("00"));
         QCOMPARE(c->Label7->text(), QStringLiteral("00"));
         QCOMPARE(c->Picture1->palette().color(QPalette::Window), QColor(Qt::black));
-        f->click(QStringLiteral("Color"), QStringLiteral("Command1"));
+        f.click(QStringLiteral("Color"), QStringLiteral("Command1"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#000000"));
         QVERIFY(!QApplication::clipboard()->mimeData()->hasImage());
-        QVERIFY(f->messages.isEmpty());
+        QVERIFY(f.messages.isEmpty());
     }
 
     void orange()
@@ -146,9 +131,9 @@ private slots:
         QCOMPARE(c->Label6->text(), QStringLiteral("80"));
         QCOMPARE(c->Label7->text(), QStringLiteral("00"));
         QCOMPARE(c->Picture1->palette().color(QPalette::Window), QColor(255, 128, 0));
-        f->click(QStringLiteral("Color"), QStringLiteral("Command1"));
+        f.click(QStringLiteral("Color"), QStringLiteral("Command1"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("#FF8000"));
-        QVERIFY(c->grab().save(QStringLiteral("/tmp/tagloom-color.png")));
+        QVERIFY(c->grab().save(testsupport::picturePath("tagloom-color.png")));
         // Opening again while open keeps the values; after closing it starts black.
         QCOMPARE(openColor(), c);
         QCOMPARE(c->HScroll1->value(), 255);
@@ -179,9 +164,9 @@ private slots:
         c.HScroll1->setValue(16);
         c.Command1->click();
         QCOMPARE(offered, QStringLiteral("#100000"));
-        QCOMPARE(f->messages.size(), 1);
-        QCOMPARE(f->messages[0].request.icon, platform::MsgIcon::Warning);
-        QCOMPARE(f->messages[0].request.title, QStringLiteral("Tagloom"));
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages[0].request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(f.messages[0].request.title, QStringLiteral("Tagloom"));
     }
 };
 

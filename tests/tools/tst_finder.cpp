@@ -1,10 +1,10 @@
-#include "fixture.h"
 #include "platform/mdi.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
 #include "tools/finder.h"
 #include "tools/textsearch.h"
+#include "windowtest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,13 +28,6 @@ tools::Finder *openFinder(AppFixture &f)
     return f.find<tools::Finder>(QStringLiteral("Finder"));
 }
 
-void closeFinder(AppFixture &f)
-{
-    if (QMdiSubWindow *w = f.main()->windows().window(QStringLiteral("Finder")))
-        w->close();
-    QTRY_VERIFY(!f.find<tools::Finder>(QStringLiteral("Finder")));
-}
-
 struct Selection {
     int start, length;
 };
@@ -46,24 +39,17 @@ Selection selection(const AppFixture &f)
 
 } // namespace
 
-class FinderTest : public QObject
+class FinderTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
+
+    void beforeEach() override
+    {
+        f.closeForm(QStringLiteral("Finder"));
+        f.messages.clear();
+    }
 
 private slots:
-    void initTestCase()
-    {
-        f = std::make_unique<AppFixture>();
-        f->start();
-    }
-    void cleanupTestCase() { f.reset(); }
-    void init()
-    {
-        closeFinder(*f);
-        f->messages.clear();
-    }
-
     // The folding rule of the text comparison, straight.
     void comparison_data()
     {
@@ -181,8 +167,8 @@ private slots:
         QFETCH(int, selLength);
         QFETCH(QString, searchText);
         QFETCH(bool, findEnabled);
-        f->setEditor(QStringLiteral("abc def"), 0, selLength);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("abc def"), 0, selLength);
+        tools::Finder *finder = openFinder(f);
         QVERIFY(finder);
         QCOMPARE(finder->Text1->text(), searchText);
         QCOMPARE(finder->Text1->selectedText(), searchText);
@@ -210,37 +196,37 @@ private slots:
     {
         QFETCH(bool, matchCase);
         QFETCH(QList<int>, starts);
-        f->setEditor(QStringLiteral("xxABCxxabc"));
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("xxABCxxabc"));
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Check2->setChecked(matchCase);
         Selection last{0, 0};
         int ends = 0;
         for (int start : starts) {
-            f->click(QStringLiteral("Finder"), QStringLiteral("Command1"));
+            f.click(QStringLiteral("Finder"), QStringLiteral("Command1"));
             QVERIFY(!finder->Check1->isChecked());
             if (start < 0) {
                 ++ends;
-                QCOMPARE(f->messages.size(), ends);
-                const auto &m = f->messages.last().request;
+                QCOMPARE(f.messages.size(), ends);
+                const auto &m = f.messages.last().request;
                 QCOMPARE(m.text, kFindEnd);
                 QCOMPARE(m.title, QStringLiteral("検索"));
                 QCOMPARE(m.icon, platform::MsgIcon::Information);
                 QCOMPARE(m.buttons, platform::MsgButtons::Ok);
-                QCOMPARE(selection(*f).start, last.start);
-                QCOMPARE(selection(*f).length, last.length);
+                QCOMPARE(selection(f).start, last.start);
+                QCOMPARE(selection(f).length, last.length);
             } else {
-                QVERIFY(f->messages.isEmpty());
-                QCOMPARE(selection(*f).start, start);
-                QCOMPARE(selection(*f).length, 3);
-                last = selection(*f);
+                QVERIFY(f.messages.isEmpty());
+                QCOMPARE(selection(f).start, start);
+                QCOMPARE(selection(f).length, 3);
+                last = selection(f);
             }
-            QVERIFY(f->editor()->hasFocus() || !QApplication::focusWidget());
+            QVERIFY(f.editor()->hasFocus() || !QApplication::focusWidget());
         }
         // Ticking "from the top" again starts over.
         finder->Check1->setChecked(true);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command1"));
-        QCOMPARE(selection(*f).start, matchCase ? 7 : 2);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command1"));
+        QCOMPARE(selection(f).start, matchCase ? 7 : 2);
     }
 
     // Find next reads the text box a line at a time; it must find what a search of the whole
@@ -326,57 +312,57 @@ private slots:
         QFETCH(QString, needle);
         QFETCH(int, start);
         QFETCH(int, length);
-        f->setEditor(text);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(text);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(needle);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command1"));
-        QCOMPARE(selection(*f).start, start);
-        QCOMPARE(selection(*f).length, length);
-        QCOMPARE(f->editor()->selText(), text.mid(start, length));
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command1"));
+        QCOMPARE(selection(f).start, start);
+        QCOMPARE(selection(f).length, length);
+        QCOMPARE(f.editor()->selText(), text.mid(start, length));
         // Replace takes exactly that span.
         finder->Text2->setText(QStringLiteral("#"));
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), text.left(start) + QStringLiteral("#") + text.mid(start + length));
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), text.left(start) + QStringLiteral("#") + text.mid(start + length));
     }
 
     void replaceOneSteps()
     {
-        f->setEditor(QStringLiteral("abc abc"), 0, 0);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("abc abc"), 0, 0);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("x"));
         // The first press only selects; each further one replaces and selects the next.
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), QStringLiteral("abc abc"));
-        QCOMPARE(selection(*f).start, 0);
-        QCOMPARE(selection(*f).length, 3);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), QStringLiteral("abc abc"));
+        QCOMPARE(selection(f).start, 0);
+        QCOMPARE(selection(f).length, 3);
         QVERIFY(!finder->ReplaceFinished);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), QStringLiteral("x abc"));
-        QCOMPARE(selection(*f).start, 2);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), QStringLiteral("x x"));
-        QCOMPARE(selection(*f).start, 3);
-        QCOMPARE(selection(*f).length, 0);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), QStringLiteral("x abc"));
+        QCOMPARE(selection(f).start, 2);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), QStringLiteral("x x"));
+        QCOMPARE(selection(f).start, 3);
+        QCOMPARE(selection(f).length, 0);
         QVERIFY(finder->ReplaceFinished);
-        QCOMPARE(f->messageTexts(), QStringList{kReplaceEnd});
-        QCOMPARE(f->messages.last().request.title, QStringLiteral("検索"));
-        QCOMPARE(f->messages.last().request.icon, platform::MsgIcon::Information);
+        QCOMPARE(f.messageTexts(), QStringList{kReplaceEnd});
+        QCOMPARE(f.messages.last().request.title, QStringLiteral("検索"));
+        QCOMPARE(f.messages.last().request.icon, platform::MsgIcon::Information);
     }
 
     void replaceOneHonoursMatchCase()
     {
-        f->setEditor(QStringLiteral("Abc abc"), 0, 3);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("Abc abc"), 0, 3);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("x"));
         finder->Check2->setChecked(true);
         // "Abc" is selected but is not "abc": it is not replaced, the next one is selected.
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), QStringLiteral("Abc abc"));
-        QCOMPARE(selection(*f).start, 4);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command3"));
-        QCOMPARE(f->editorText(), QStringLiteral("Abc x"));
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), QStringLiteral("Abc abc"));
+        QCOMPARE(selection(f).start, 4);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command3"));
+        QCOMPARE(f.editorText(), QStringLiteral("Abc x"));
     }
 
     void replaceAll_data()
@@ -403,32 +389,32 @@ private slots:
         QFETCH(bool, matchCase);
         QFETCH(QString, result);
         QFETCH(int, caret);
-        f->setEditor(text, 0, 0);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(text, 0, 0);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(needle);
         finder->Text2->setText(replacement);
         finder->Check2->setChecked(matchCase);
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
-        QCOMPARE(f->editorText(), result);
-        QCOMPARE(selection(*f).start, caret);
-        QCOMPARE(selection(*f).length, 0);
-        QCOMPARE(f->messageTexts(), QStringList{kReplaceEnd});
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        QCOMPARE(f.editorText(), result);
+        QCOMPARE(selection(f).start, caret);
+        QCOMPARE(selection(f).length, 0);
+        QCOMPARE(f.messageTexts(), QStringList{kReplaceEnd});
         QVERIFY(finder->ReplaceFinished);
     }
 
     void replaceAllIsOneUndoStep()
     {
         const QString text = QStringLiteral("one abc two abc three abc");
-        f->setEditor(text, 0, 0);
-        f->typeText(QStringLiteral("!"));
-        const QString before = f->editorText();
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(text, 0, 0);
+        f.typeText(QStringLiteral("!"));
+        const QString before = f.editorText();
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("abc"));
         finder->Text2->setText(QStringLiteral("xyz"));
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
-        QCOMPARE(f->editorText(), QStringLiteral("!one xyz two xyz three xyz"));
-        f->trigger("Undo");
-        QCOMPARE(f->editorText(), before);
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        QCOMPARE(f.editorText(), QStringLiteral("!one xyz two xyz three xyz"));
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), before);
     }
 
     // Replace All in minified HTML: the line, shown in rows, comes out whole and in rows again,
@@ -438,22 +424,22 @@ private slots:
         QString line;
         for (int i = 0; line.size() < 200000; ++i)
             line += QStringLiteral("<td>ｶﾞ%1</td>").arg(i);
-        f->setEditor(line, 0, 0);
-        f->typeText(QStringLiteral("!"));
-        const QString before = f->editorText();
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(line, 0, 0);
+        f.typeText(QStringLiteral("!"));
+        const QString before = f.editorText();
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("<td>"));
         finder->Text2->setText(QStringLiteral("<TD class=\"wide\">"));
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command4"));
         const QString after = QString(before).replace(QStringLiteral("<td>"), QStringLiteral("<TD class=\"wide\">"));
-        QCOMPARE(f->editorText(), after);
-        platform::TextBox *editor = f->editor();
+        QCOMPARE(f.editorText(), after);
+        platform::TextBox *editor = f.editor();
         QCOMPARE(editor->lineCount(), 1);
         QVERIFY(testsupport::breaks(*editor).size() > 100);
         for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
             QVERIFY(b.length() <= 8193);
-        f->trigger("Undo");
-        QCOMPARE(f->editorText(), before);
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), before);
     }
 
     // Replace All that makes a short line long, in a document that has no rows yet: the line
@@ -464,16 +450,16 @@ private slots:
         for (int i = 0; i < 500; ++i)
             text += QStringLiteral("<b>%1</b> ").arg(i % 10);
         text += QStringLiteral("\r\n<p>end</p>");
-        f->setEditor(text, 0, 0);
-        platform::TextBox *editor = f->editor();
+        f.setEditor(text, 0, 0);
+        platform::TextBox *editor = f.editor();
         QVERIFY(testsupport::breaks(*editor).empty());
-        tools::Finder *finder = openFinder(*f);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QStringLiteral("<b>"));
         finder->Text2->setText(QStringLiteral("<span class=\"number\">"));
-        f->click(QStringLiteral("Finder"), QStringLiteral("Command4"));
+        f.click(QStringLiteral("Finder"), QStringLiteral("Command4"));
         const QString after = QString(text).replace(QStringLiteral("<b>"), QStringLiteral("<span class=\"number\">"));
         QVERIFY(after.indexOf(QLatin1Char('\r')) > 8192);
-        QCOMPARE(f->editorText(), after);
+        QCOMPARE(f.editorText(), after);
         const auto rowsShort = [editor] {
             for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
                 if (b.length() - 1 > 8192)
@@ -482,18 +468,18 @@ private slots:
         };
         QVERIFY(!testsupport::breaks(*editor).empty());
         QVERIFY(rowsShort());
-        f->trigger("Undo");
-        QCOMPARE(f->editorText(), text);
-        f->trigger("Redo");
-        QCOMPARE(f->editorText(), after);
+        f.trigger("Undo");
+        QCOMPARE(f.editorText(), text);
+        f.trigger("Redo");
+        QCOMPARE(f.editorText(), after);
         QVERIFY(rowsShort());
         QCOMPARE(editor->lineCount(), 2);
     }
 
     void emptySearchTextDoesNothing()
     {
-        f->setEditor(QStringLiteral("abc"), 1, 0);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("abc"), 1, 0);
+        tools::Finder *finder = openFinder(f);
         finder->Text1->setText(QString());
         finder->Text2->setText(QStringLiteral("x"));
         QVERIFY(!finder->Command3->isEnabled());
@@ -501,14 +487,14 @@ private slots:
         // Even when called directly the steps end without touching the text.
         finder->replaceOne();
         finder->replaceAll();
-        QCOMPARE(f->editorText(), QStringLiteral("abc"));
-        QCOMPARE(selection(*f).start, 1);
+        QCOMPARE(f.editorText(), QStringLiteral("abc"));
+        QCOMPARE(selection(f).start, 1);
     }
 
     void replaceRowHeight()
     {
-        tools::Finder *finder = openFinder(*f);
-        QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Finder"));
+        tools::Finder *finder = openFinder(f);
+        QMdiSubWindow *w = f.main()->windows().window(QStringLiteral("Finder"));
         QVERIFY(w);
         QVERIFY(!finder->Text2->isVisibleTo(w) || finder->Text2->geometry().top() >= finder->height());
         finder->Check3->setChecked(true);
@@ -529,27 +515,27 @@ private slots:
     void shownBy()
     {
         QFETCH(QString, way);
-        QVERIFY(!f->find<tools::Finder>(QStringLiteral("Finder")));
+        QVERIFY(!f.find<tools::Finder>(QStringLiteral("Finder")));
         if (way == QLatin1String("menu")) {
-            f->trigger("Find");
+            f.trigger("Find");
         } else if (way == QLatin1String("toolbar")) {
-            auto *button = f->find<QToolButton>(QStringLiteral("Button5"));
+            auto *button = f.find<QToolButton>(QStringLiteral("Button5"));
             QVERIFY(button && button->isEnabled());
             button->click();
         } else {
-            f->editor()->setFocus();
-            f->pressKey(Qt::Key_F5);
+            f.editor()->setFocus();
+            f.pressKey(Qt::Key_F5);
         }
-        QTRY_VERIFY(f->find<tools::Finder>(QStringLiteral("Finder")));
-        QVERIFY(f->main()->windows().window(QStringLiteral("Finder"))->isVisible());
+        QTRY_VERIFY(f.find<tools::Finder>(QStringLiteral("Finder")));
+        QVERIFY(f.main()->windows().window(QStringLiteral("Finder"))->isVisible());
     }
 
     void picture()
     {
-        f->setEditor(QStringLiteral("abc"), 0, 3);
-        tools::Finder *finder = openFinder(*f);
+        f.setEditor(QStringLiteral("abc"), 0, 3);
+        tools::Finder *finder = openFinder(f);
         finder->Check3->setChecked(true);
-        QVERIFY(f->main()->windows().window(QStringLiteral("Finder"))->grab().save(QStringLiteral("/tmp/tagloom-finder.png")));
+        QVERIFY(f.main()->windows().window(QStringLiteral("Finder"))->grab().save(testsupport::picturePath("tagloom-finder.png")));
     }
 };
 

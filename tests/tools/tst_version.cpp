@@ -1,7 +1,7 @@
-#include "fixture.h"
 #include "platform/twips.h"
 #include "testmain.h"
 #include "tools/version.h"
+#include "windowtest.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
-using testsupport::AppFixture;
 
 namespace {
 
@@ -43,32 +41,20 @@ private:
 
 } // namespace
 
-class VersionTest : public QObject
+class VersionTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
 
     tools::version *openAbout()
     {
-        f->trigger("Version_Info");
-        return f->find<tools::version>(QStringLiteral("version"));
+        f.trigger("Version_Info");
+        return f.find<tools::version>(QStringLiteral("version"));
     }
-    void closeAbout()
-    {
-        if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("version")))
-            w->close();
-        QTRY_VERIFY(!f->find<tools::version>(QStringLiteral("version")));
-    }
+    void closeAbout() { f.closeForm(QStringLiteral("version")); }
+
+    void beforeEach() override { closeAbout(); }
 
 private slots:
-    void initTestCase()
-    {
-        f = std::make_unique<AppFixture>();
-        f->start();
-    }
-    void cleanupTestCase() { f.reset(); }
-    void init() { closeAbout(); }
-
     void slideRule_data()
     {
         QTest::addColumn<double>("left");
@@ -128,7 +114,7 @@ private slots:
         QCOMPARE(v->Label2->x(), platform::twipsToPixels(v->labelLeftTwips(2)));
         QCOMPARE(v->Label3->x(), platform::twipsToPixels(v->labelLeftTwips(3)));
         const QPoint label4 = v->Label4->pos();
-        QVERIFY(v->grab().save(QStringLiteral("/tmp/tagloom-version.png")));
+        QVERIFY(v->grab().save(testsupport::picturePath("tagloom-version.png")));
         // Nothing moves any more.
         const double left1 = v->labelLeftTwips(1);
         QTest::qWait(350);
@@ -148,7 +134,7 @@ private slots:
     {
         tools::version *v = openAbout();
         QPointer<tools::version> form(v);
-        QMdiSubWindow *window = f->main()->windows().window(QStringLiteral("version"));
+        QMdiSubWindow *window = f.main()->windows().window(QStringLiteral("version"));
         bool timerActiveAfterClose = true;
         double leftAtClose = 0;
         MoveWatch watch(3, [&] {
@@ -169,19 +155,19 @@ private slots:
     void addressOpensInTheBrowser()
     {
         tools::version *v = openAbout();
-        f->opened.clear();
+        f.opened.clear();
         QTest::mouseClick(v->Label4, Qt::LeftButton);
-        QCOMPARE(f->opened.size(), 1);
-        QCOMPARE(f->opened[0], QUrl(v->address()));
-        QVERIFY(f->opened[0].isValid());
-        QVERIFY(f->find<tools::version>(QStringLiteral("version")));
+        QCOMPARE(f.opened.size(), 1);
+        QCOMPARE(f.opened[0], QUrl(v->address()));
+        QVERIFY(f.opened[0].isValid());
+        QVERIFY(f.find<tools::version>(QStringLiteral("version")));
     }
 
     void closeButton()
     {
         openAbout();
-        f->click(QStringLiteral("version"), QStringLiteral("Command1"));
-        QTRY_VERIFY(!f->find<tools::version>(QStringLiteral("version")));
+        f.click(QStringLiteral("version"), QStringLiteral("Command1"));
+        QTRY_VERIFY(!f.find<tools::version>(QStringLiteral("version")));
     }
 };
 

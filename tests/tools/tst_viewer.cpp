@@ -1,8 +1,8 @@
-#include "fixture.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "tools/viewer.h"
 #include "tools/viewerrules.h"
+#include "windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,11 +12,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTest>
-
-using testsupport::AppFixture;
 
 namespace {
 
@@ -39,27 +36,19 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-class ViewerTest : public QObject
+class ViewerTest : public testsupport::WindowTest
 {
     Q_OBJECT
-    std::unique_ptr<AppFixture> f;
     QString pictures;
-    QString oldCwd;
 
     tools::Viewer *openViewer()
     {
-        f->click(QStringLiteral("Tool"), QStringLiteral("Command1"));
-        return f->find<tools::Viewer>(QStringLiteral("Viewer"));
-    }
-    void closeViewer()
-    {
-        if (QMdiSubWindow *w = f->main()->windows().window(QStringLiteral("Viewer")))
-            w->close();
-        QTRY_VERIFY(!f->find<tools::Viewer>(QStringLiteral("Viewer")));
+        f.click(QStringLiteral("Tool"), QStringLiteral("Command1"));
+        return f.find<tools::Viewer>(QStringLiteral("Viewer"));
     }
     void drop(const QMimeData *data, QPoint at = QPoint(2, 2))
     {
-        QWidget *target = f->editor()->viewport();
+        QWidget *target = f.editor()->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QVERIFY(enter.isAccepted());
@@ -68,12 +57,10 @@ class ViewerTest : public QObject
         QVERIFY(dropEvent.isAccepted());
     }
 
-private slots:
-    void initTestCase()
+    // The pictures, in the current directory, where the viewer's lists start.
+    void afterStart() override
     {
-        f = std::make_unique<AppFixture>();
-        f->start();
-        pictures = f->path(QStringLiteral("pictures"));
+        pictures = f.path(QStringLiteral("pictures"));
         QVERIFY(QDir().mkpath(pictures + QStringLiteral("/sub")));
         writePicture(pictures + QStringLiteral("/large.bmp"), 200, 200);
         writePicture(pictures + QStringLiteral("/small.jpg"), 10, 10);
@@ -85,20 +72,15 @@ private slots:
         writeBytes(pictures + QStringLiteral("/x.gif"), "no picture here");
         writeBytes(pictures + QStringLiteral("/readme.txt"), "text");
         writePicture(pictures + QStringLiteral("/UPPER.BMP"), 4, 4);
-        oldCwd = QDir::currentPath();
         QDir::setCurrent(pictures);
     }
-    void cleanupTestCase()
+    void beforeEach() override
     {
-        QDir::setCurrent(oldCwd);
-        f.reset();
-    }
-    void init()
-    {
-        closeViewer();
-        f->messages.clear();
+        f.closeForm(QStringLiteral("Viewer"));
+        f.messages.clear();
     }
 
+private slots:
     void kilobytes_data()
     {
         QTest::addColumn<qint64>("bytes");
@@ -193,8 +175,8 @@ private slots:
             QVERIFY(item);
             const QRect r = v->File1->visualItemRect(item);
             QTest::mouseClick(v->File1->viewport(), Qt::LeftButton, {}, r.center());
-            QVERIFY(f->messages.isEmpty());
-            QCOMPARE(f->main()->state().ViewerImageName, files[i]);
+            QVERIFY(f.messages.isEmpty());
+            QCOMPARE(f.main()->state().ViewerImageName, files[i]);
             QVERIFY(qAbs(v->pictureTwips().width() - shown[i].width()) < 0.01);
             QVERIFY(qAbs(v->pictureTwips().height() - shown[i].height()) < 0.01);
             QCOMPARE(v->isStretched(), stretched[i]);
@@ -204,16 +186,16 @@ private slots:
             QCOMPARE(v->Image1->pos(), v->Picture1->pos());
             QCOMPARE(v->Label1->text(), tools::kilobytesText(QFileInfo(pictures + u'/' + files[i]).size()));
         }
-        QVERIFY(v->grab().save(QStringLiteral("/tmp/tagloom-viewer.png")));
+        QVERIFY(v->grab().save(testsupport::picturePath("tagloom-viewer.png")));
     }
 
     void gifLoads()
     {
         tools::Viewer *v = openViewer();
         v->showFile(QStringLiteral("dot.gif"));
-        QVERIFY(f->messages.isEmpty());
+        QVERIFY(f.messages.isEmpty());
         QVERIFY(v->hasPicture());
-        QCOMPARE(f->main()->state().ViewerImageName, QStringLiteral("dot.gif"));
+        QCOMPARE(f.main()->state().ViewerImageName, QStringLiteral("dot.gif"));
     }
 
     void notAPicture()
@@ -223,11 +205,11 @@ private slots:
         const QString size = v->Label1->text();
         const QSize picture = v->Image1->size();
         v->showFile(QStringLiteral("x.gif"));
-        QCOMPARE(f->messages.size(), 1);
-        QCOMPARE(f->messages[0].request.text, QStringLiteral("画像ファイルの指定が間違っています"));
-        QCOMPARE(f->messages[0].request.icon, platform::MsgIcon::Warning);
-        QCOMPARE(f->messages[0].request.title, QStringLiteral("Tagloom"));
-        QCOMPARE(f->main()->state().ViewerImageName, QStringLiteral("photo.jpg"));
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(f.messages[0].request.text, QStringLiteral("画像ファイルの指定が間違っています"));
+        QCOMPARE(f.messages[0].request.icon, platform::MsgIcon::Warning);
+        QCOMPARE(f.messages[0].request.title, QStringLiteral("Tagloom"));
+        QCOMPARE(f.main()->state().ViewerImageName, QStringLiteral("photo.jpg"));
         QCOMPARE(v->Label1->text(), size);
         QCOMPARE(v->Image1->size(), picture);
         QVERIFY(v->hasPicture());
@@ -251,14 +233,14 @@ private slots:
         v->showFile(QStringLiteral("photo.jpg"));
         v->Check1->setChecked(withAlt);
         v->Text1->setText(alt);
-        f->setEditor(QStringLiteral("123abc"), 3, 3);
+        f.setEditor(QStringLiteral("123abc"), 3, 3);
         std::unique_ptr<QMimeData> data(v->createDragData());
         QVERIFY(data);
         // Let go over the start of the text: the tag still goes to the selection.
         drop(data.get(), QPoint(1, 1));
-        QCOMPARE(f->editorText(), result);
-        QCOMPARE(f->editor()->selStart(), result.size());
-        QCOMPARE(f->editor()->selLength(), 0);
+        QCOMPARE(f.editorText(), result);
+        QCOMPARE(f.editor()->selStart(), result.size());
+        QCOMPARE(f.editor()->selLength(), 0);
     }
 
     void noDragWithoutPicture()
