@@ -120,30 +120,13 @@ inline void putMarker(char16_t *&out, unsigned char byte)
     *out++ = char16_t(kMarkerLowFirst + byte);
 }
 
-// "?" or "&#x1F600;" for a character that cannot be written; a lone surrogate stands for U+FFFD.
+// What a character that cannot be written becomes, in the mode asked for.
 char *putUnencodable(ByteOutput &out, char *o, char32_t c, Unencodable mode)
 {
-    if (mode == Unencodable::QuestionMark) {
-        o = out.reserve(o, 1);
-        *o++ = '?';
-        return o;
-    }
-    if (isSurrogate(c))
-        c = 0xFFFD;
-    char digits[8];
-    int n = 0;
-    do {
-        digits[n++] = "0123456789ABCDEF"[c & 0xF];
-        c >>= 4;
-    } while (c);
-    o = out.reserve(o, 4 + n);
-    *o++ = '&';
-    *o++ = '#';
-    *o++ = 'x';
-    while (n)
-        *o++ = digits[--n];
-    *o++ = ';';
-    return o;
+    const QByteArray text = unencodableText(c, mode);
+    o = out.reserve(o, text.size());
+    std::memcpy(o, text.constData(), size_t(text.size()));
+    return o + text.size();
 }
 
 // ---- CP932
@@ -908,6 +891,30 @@ bool writesAsciiAsAscii(const CodecState &state)
 
 } // namespace
 
+QByteArray unencodableText(char32_t c, Unencodable mode)
+{
+    const auto hex = [](char32_t v, int minDigits) {
+        QByteArray digits = QByteArray::number(quint32(v), 16).toUpper();
+        if (digits.size() < minDigits)
+            digits.prepend(QByteArray(minDigits - digits.size(), '0'));
+        return digits;
+    };
+    switch (mode) {
+    case Unencodable::QuestionMark: return QByteArrayLiteral("?");
+    case Unencodable::CharacterReference:
+        return "&#x" + hex(isSurrogate(c) ? 0xFFFD : c, 1) + ';';
+    case Unencodable::JavaScriptEscape:
+        // JavaScript strings are UTF-16: a pair as its two units, a lone surrogate as itself.
+        if (c >= 0x10000)
+            return "\\u" + hex(QChar::highSurrogate(c), 4) + "\\u" + hex(QChar::lowSurrogate(c), 4);
+        return "\\u" + hex(c, 4);
+    case Unencodable::CssEscape:
+        // CSS reads an escaped surrogate as U+FFFD; the space ends the hex digits.
+        return '\\' + hex(isSurrogate(c) ? 0xFFFD : c, 1) + ' ';
+    }
+    return QByteArrayLiteral("?");
+}
+
 void reloadAnsiCodec()
 {
     CodecState &state = codecState();
@@ -1071,6 +1078,50 @@ QString textForOutside(QString text)
         }
     }
     return out;
+}
+
+// ---- CP932 and UTF-8 whatever the code page (per-file encodings)
+
+namespace {
+const ShiftJisTables &cp932Tables()
+{
+    return shiftJisTables(QByteArray(kDefaultCodec));
+}
+} // namespace
+
+QString fromCp932(QByteArrayView bytes, DecodeReport *report, CharacterForms *forms, TwoForms twoForms)
+{
+    if (forms)
+        forms->used.clear();
+    return decodeShiftJis(cp932Tables(), bytes, report, forms, twoForms);
+}
+
+QByteArray toCp932(QStringView text, Unencodable mode, const CharacterForms *forms)
+{
+    return encodeShiftJis(cp932Tables(), text, mode, forms);
+}
+
+UnencodableScan findUnencodableCp932(QStringView text, int limit)
+{
+    UnencodableCollector found(text, std::max(limit, 0));
+    walkShiftJis(cp932Tables(), text, [](uint16_t) {}, [](uint8_t) {},
+                 [&](qsizetype i, char32_t c, int) { found.add(i, c); });
+    return found.take();
+}
+
+QByteArray toUtf8(QStringView text, Unencodable mode)
+{
+    return encodeUtf8(text, mode);
+}
+
+CodePageKind ansiCodecKind()
+{
+    switch (currentCodec().family) {
+    case Family::ShiftJis: return CodePageKind::ShiftJis;
+    case Family::Utf8: return CodePageKind::Utf8;
+    case Family::Other: break;
+    }
+    return CodePageKind::Other;
 }
 
 } // namespace platform

@@ -82,9 +82,11 @@ QString fromUtf8(QByteArrayView bytes, DecodeReport *report = nullptr);
 // undecodable bytes only as strays, that is fewer than 8 of them or at most 1 % of the file.
 bool looksLikeText(const DecodeReport &report, qsizetype totalBytes);
 
-enum class Unencodable { QuestionMark, CharacterReference };
+enum class Unencodable { QuestionMark, CharacterReference, JavaScriptEscape, CssEscape };
 // QuestionMark writes "?" for a character the code page has no form for, as Windows does;
-// CharacterReference writes an HTML character reference such as "&#x1F600;".
+// CharacterReference writes an HTML character reference such as "&#x1F600;"; JavaScriptEscape
+// "\uD55C" (a character beyond U+FFFF as its two UTF-16 units, "\uD83D\uDE00"); CssEscape
+// "\D55C " (hex digits and one blank, which ends them).
 // A lone surrogate is unencodable too ("?", or the reference of U+FFFD); a literal is its
 // character (CP932 cannot write it: "?" or "&#x10FF41;"). NUL stays NUL.
 QByteArray toAnsi(QStringView text);   // QuestionMark
@@ -108,6 +110,10 @@ struct UnencodableScan {
 // are encodable; a literal is reported as its character.
 UnencodableScan findUnencodable(QStringView text, int limit = 5);
 
+// What toAnsi writes for c in that mode (ASCII): "?", "&#x1F600;", "\uD83D\uDE00", "\1F600 ".
+// A lone surrogate is the reference of U+FFFD in HTML and CSS, and itself in JavaScript.
+QByteArray unencodableText(char32_t c, Unencodable mode);
+
 // Name of the codec in use, as Qt/ICU knows it (for example "windows-31j").
 QString ansiCodecName();
 
@@ -115,5 +121,18 @@ QString ansiCodecName();
 // after changing TAGLOOM_CODEPAGE). An unknown name, or a code page that does not write ASCII
 // as ASCII (UTF-16, UTF-32, EBCDIC), is reported on stderr and CP932 is used.
 void reloadAnsiCodec();
+
+// Which of the codec's own kinds the code page is: a Shift_JIS one and UTF-8 keep every byte by
+// the codec's own tables and rules; any other goes through Qt/ICU.
+enum class CodePageKind { ShiftJis, Utf8, Other };
+CodePageKind ansiCodecKind();
+
+// CP932 (windows-31j) and UTF-8 with the codec's rules, whatever the code page: for files that
+// are in them when the program's code page is another (see textencoding.h).
+QString fromCp932(QByteArrayView bytes, DecodeReport *report, CharacterForms *forms,
+                  TwoForms twoForms = TwoForms::Read);
+QByteArray toCp932(QStringView text, Unencodable mode, const CharacterForms *forms);
+UnencodableScan findUnencodableCp932(QStringView text, int limit = 5);
+QByteArray toUtf8(QStringView text, Unencodable mode);
 
 } // namespace platform
