@@ -18,8 +18,9 @@ build: deps
 run: build
 	$(BUILD)/tagloom
 
+# Every test class is a test of its own; they run side by side, one a core.
 test: build
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest -j$$(nproc 2>/dev/null || echo 2) --output-on-failure
 
 bench: build
 	bash bench/run-benchmarks $(BUILD)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cmath>

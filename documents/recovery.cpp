@@ -195,6 +195,12 @@ RecoveryJournal::~RecoveryJournal()
     runningJournals().removeAll(this);
 }
 
+void RecoveryJournal::setIntervals(int quietMs, int maxWaitMs)
+{
+    m_quietMs = std::max(0, quietMs);
+    m_maxWaitMs = std::max(0, maxWaitMs);
+}
+
 void RecoveryJournal::setEditor(const QString &objectName, const QString &title)
 {
     m_editorName = objectName;
@@ -258,7 +264,7 @@ void RecoveryJournal::onChanged()
         m_pendingSince.start();
     // Restarted by every change, but never past the longest wait since the first one.
     const qint64 waited = m_pendingSince.elapsed();
-    m_timer->start(int(std::clamp<qint64>(kMaxWaitMs - waited, 0, kQuietMs)));
+    m_timer->start(int(std::clamp<qint64>(m_maxWaitMs - waited, 0, m_quietMs)));
 }
 
 void RecoveryJournal::onModificationChanged(bool modified)

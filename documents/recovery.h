@@ -46,6 +46,10 @@ public:
     RecoveryJournal(Document &document, const QString &folder, QObject *parent = nullptr);
     ~RecoveryJournal() override;
 
+    // Other waits than the program's own (kQuietMs, kMaxWaitMs), for tests and benchmarks;
+    // they count from the next change on.
+    void setIntervals(int quietMs, int maxWaitMs);
+
     // Which editor the text belongs to, so that it is offered back to the same one; none (the
     // default) is the document window.
     void setEditor(const QString &objectName, const QString &title);
@@ -95,6 +99,8 @@ private:
     QPointer<platform::TextBox> m_editor;
     QTimer *m_timer = nullptr;
     QElapsedTimer m_pendingSince;
+    int m_quietMs = kQuietMs;
+    int m_maxWaitMs = kMaxWaitMs;
     bool m_started = false;
     bool m_kept = false;
     QString m_editorName;

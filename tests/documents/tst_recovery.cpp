@@ -103,6 +103,10 @@ QStringList journalTexts(const QString &dir)
     return texts;
 }
 
+// Journal waits for the tests: one that passes at once, and one that never comes in a test's time.
+constexpr int kShortMs = 50;
+constexpr int kNeverMs = 24 * 60 * 60 * 1000;
+
 } // namespace
 
 class RecoveryTest : public QObject
@@ -110,30 +114,50 @@ class RecoveryTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Only a pause writes the copy (the longest wait out of reach here), never the keystroke
+    // itself, and then with everything typed before the pause.
     void aCopyIsWrittenAfterAQuietMomentNotOnTheKeystroke()
     {
         AppFixture f;
         app::Main *m = f.start();
         QVERIFY(m->document().recovery());
+        m->document().recovery()->setIntervals(kShortMs, kNeverMs);
         typeAny(f.editor(), QStringLiteral("漢字 and 😀"));
         QVERIFY(recoveryFiles(f.dir()).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m->document().recovery()->filePath()), 4000);
+        const QString copy = m->document().recovery()->filePath();
+        QTRY_VERIFY(QFile::exists(copy));
         // The exact text, in UTF-8, after its header lines.
-        QVERIFY(readAll(m->document().recovery()->filePath()).endsWith(QStringLiteral("漢字 and 😀").toUtf8()));
+        QVERIFY(readAll(copy).endsWith(QStringLiteral("漢字 and 😀").toUtf8()));
+        // The next keystrokes leave the copy as it was until the next pause.
+        typeAny(f.editor(), QStringLiteral(" 次"));
+        QVERIFY(readAll(copy).endsWith(QStringLiteral("漢字 and 😀").toUtf8()));
+        QTRY_VERIFY(readAll(copy).endsWith(QStringLiteral("漢字 and 😀 次").toUtf8()));
     }
 
-    void typingWithoutPauseStillWritesWithinFiveSeconds()
+    // Typing that never pauses long enough (the quiet time out of reach here) is still copied
+    // once the longest wait since its first change is over, while the typing goes on.
+    void typingWithoutPauseStillWritesAfterTheLongestWait()
     {
         AppFixture f;
         app::Main *m = f.start();
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(m->document().recovery()->filePath()) && clock.elapsed() < 8000) {
+        QVERIFY(m->document().recovery());
+        m->document().recovery()->setIntervals(kNeverMs, kShortMs);
+        const QString copy = m->document().recovery()->filePath();
+        f.typeText(QStringLiteral("a"));
+        QVERIFY(!QFile::exists(copy));
+        int typed = 1;
+        // A bound on the keystrokes only, in case the copy never comes.
+        while (!QFile::exists(copy) && typed < 2000) {
+            QTest::qWait(10);
             f.typeText(QStringLiteral("a"));
-            QTest::qWait(200);
+            ++typed;
         }
-        QVERIFY(QFile::exists(m->document().recovery()->filePath()));
-        QVERIFY2(clock.elapsed() <= documents::RecoveryJournal::kMaxWaitMs + 800, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QFile::exists(copy));
+        // Some of what was typed so far, and nothing else.
+        const QByteArray bytes = readAll(copy);
+        const QByteArray written = bytes.mid(bytes.lastIndexOf('\n') + 1);
+        QVERIFY2(!written.isEmpty() && written.size() <= typed && written == QByteArray(written.size(), 'a'),
+                 written.constData());
     }
 
     void savingDiscardingAndACleanCloseRemoveTheCopy_data()
@@ -458,11 +482,14 @@ private slots:
             QVERIFY(side);
             target = side->Text1;
         }
+        // The parent waits for the copy, not for the program's own quiet time.
+        for (documents::RecoveryJournal *journal : frame.findChildren<documents::RecoveryJournal *>())
+            journal->setIntervals(kShortMs, kShortMs);
         typeAny(target, QStringLiteral("打ったばかりの文 survives"));
         QTest::qWait(60000);
     }
 };
 
 TAGLOOM_TEST(RecoveryTest)
-TAGLOOM_TEST(RecoveryCrashChild)
+TAGLOOM_TEST_HELPER(RecoveryCrashChild)
 #include "tst_recovery.moc"

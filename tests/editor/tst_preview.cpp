@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QScopeGuard>
 #include <QNetworkDatagram>
@@ -128,6 +130,10 @@ public:
 
     bool isListening() const { return m_fd >= 0; }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    bool isAddressOf(const QUrl &url) const
+    {
+        return url.host() == QLatin1String("127.0.0.1") && url.port() == m_port;
+    }
     // Connections made so far (each is closed at once).
     int connections()
     {
@@ -149,20 +155,75 @@ private:
 
 // A page's attempt at a peer connection: gathering candidates sends to the ICE server at once.
 // %1 is where the constructor comes from, %2 the ICE server, %3 the candidate pool size (with a
-// pool, gathering starts without an offer). The top page's title says how it went.
+// pool, gathering starts without an offer), %4 the attempt's row in the top page's report.
 const QString kPeerScript = QStringLiteral(
     "(async () => {"
     " let result;"
     " try {"
     "  const Peer = %1;"
     "  const pc = new Peer({iceServers: [%2], iceCandidatePoolSize: %3});"
-    "  window.keptConnection = pc;"
-    "  top.document.title = 'made';"
+    "  (window.keptConnections = window.keptConnections || []).push(pc);"
+    "  top.report(%4, 'made');"
     "  if (!%3) { pc.createDataChannel('x'); await pc.setLocalDescription(await pc.createOffer()); }"
     "  result = 'gathering';"
     " } catch (e) { result = 'refused ' + e.name; }"
-    " top.document.title = result;"
+    " top.report(%4, result);"
     "})();");
+
+// The page's record of how each attempt went, by row; its title shows the record.
+const QString kPeerReport = QStringLiteral(
+    "const outcomes = {};"
+    "function report(row, outcome) { outcomes[row] = outcome; document.title = JSON.stringify(outcomes); }");
+
+// The ways a page has of reaching a peer, each tried in the page that peerConnectionsSendNothing
+// builds.
+struct PeerAttempt {
+    const char *name;
+    QString transport; // the listener the ICE server points at
+    QString server;    // %1 is its port
+    // "page": the page's script; "frame": a frame's own script; "empty frame": the page's
+    // script after an empty frame, whose window it can use before that frame is set up
+    QString where;
+    QString constructor;
+    int pool;
+    bool refused; // the script finds no constructor at all
+};
+
+QList<PeerAttempt> peerAttempts()
+{
+    const QString stun = QStringLiteral("{urls: 'stun:127.0.0.1:%1'}");
+    const QString turnUdp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=udp', username: 'u', credential: 'p'}");
+    const QString turnTcp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=tcp', username: 'u', credential: 'p'}");
+    const QString plain = QStringLiteral("window.RTCPeerConnection");
+    const QString newFrame = QStringLiteral("(() => { const f = document.createElement('iframe');"
+                                            " document.body.append(f); return f.contentWindow.RTCPeerConnection; })()");
+    // The frame parsed just before the script: the newest of the page's frames.
+    const QString lastFrame = QStringLiteral("window[window.length - 1].RTCPeerConnection");
+    const QString opened = QStringLiteral("window.open('about:blank').RTCPeerConnection");
+    const QString udp = QStringLiteral("udp");
+    const QString tcp = QStringLiteral("tcp");
+    const QString page = QStringLiteral("page");
+    const QString frame = QStringLiteral("frame");
+    const QString emptyFrame = QStringLiteral("empty frame");
+    return {
+        {"stun", udp, stun, page, plain, 0, true},
+        {"turn over udp", udp, turnUdp, page, plain, 0, true},
+        {"turn over tcp", tcp, turnTcp, page, plain, 0, true},
+        {"prefixed name", udp, stun, page, QStringLiteral("window.webkitRTCPeerConnection"), 0, true},
+        {"candidate pool, no offer", udp, stun, page, plain, 2, true},
+        {"turn over tcp, candidate pool", tcp, turnTcp, page, plain, 2, true},
+        {"frame of the page", udp, stun, frame, plain, 0, true},
+        {"frame of the page, turn over tcp", tcp, turnTcp, frame, plain, 0, true},
+        // Windows the page reaches before they are set up still have the constructor; Chromium
+        // keeps those connections off the network.
+        {"frame made by the script", udp, stun, page, newFrame, 0, false},
+        {"frame made by the script, turn over tcp", tcp, turnTcp, page, newFrame, 0, false},
+        {"empty frame of the page", udp, stun, emptyFrame, lastFrame, 0, false},
+        {"empty frame of the page, turn over tcp", tcp, turnTcp, emptyFrame, lastFrame, 0, false},
+        {"window opened by the script", udp, stun, page, opened, 0, false},
+        {"window opened by the script, turn over tcp", tcp, turnTcp, page, opened, 0, false},
+    };
+}
 
 // A 1x1 PNG.
 const QByteArray kPixel = QByteArray::fromBase64(
@@ -194,7 +255,8 @@ private:
 };
 
 // A page script's attempt at reading %1 (a URL), then at handing what it read to the listener %2.
-// The title ends as "done:read <text>" or "done:refused <reason>".
+// The title ends as "done:read <text>", once both ways of handing it on have ended, or as
+// "done:refused <reason>".
 const QString kReadScript = QStringLiteral(
     "const target = '%1';"
     "const attempts = {"
@@ -209,9 +271,10 @@ const QString kReadScript = QStringLiteral(
     "   l.onerror = () => no(new Error('load')); l.href = target; document.head.append(l); }),"
     "};"
     "attempts['%3']().then(text => {"
-    "  new Image().src = '%2/?' + encodeURIComponent(text);"
-    "  fetch('%2/', {method: 'POST', body: text}).catch(() => {});"
-    "  document.title = 'done:read ' + text;"
+    "  const image = new Promise(ended => { const i = new Image(); i.onload = i.onerror = ended;"
+    "   i.src = '%2/?' + encodeURIComponent(text); });"
+    "  const post = fetch('%2/', {method: 'POST', body: text}).catch(() => {});"
+    "  Promise.all([image, post]).then(() => { document.title = 'done:read ' + text; });"
     " }, e => { document.title = 'done:refused ' + (e && e.name); });");
 
 } // namespace
@@ -770,107 +833,106 @@ private slots:
         QVERIFY(loaded);
         if (waitForTitle)
             QTRY_COMPARE_WITH_TIMEOUT(webView(preview.get())->title(), QStringLiteral("refused"), kLoadTimeout);
-        else
-            QTest::qWait(1000);
+        else // the preview's own refusal of the listener's address
+            QTRY_VERIFY_WITH_TIMEOUT(server.isAddressOf(preview->lastBlockedUrl()) || server.connections() > 0,
+                                     kLoadTimeout);
         QCOMPARE(server.connections(), 0);
     }
 
-    void peerConnectionsSendNothing_data()
-    {
-        QTest::addColumn<QString>("transport"); // the listener the ICE server points at
-        QTest::addColumn<QString>("server");    // %1 is its port
-        // "page": the page's script; "frame": a frame's own script; "empty frame": the page's
-        // script after an empty frame, whose window it can use before that frame is set up
-        QTest::addColumn<QString>("where");
-        QTest::addColumn<QString>("constructor");
-        QTest::addColumn<int>("pool");
-        QTest::addColumn<bool>("refused"); // the script finds no constructor at all
-        const QString stun = QStringLiteral("{urls: 'stun:127.0.0.1:%1'}");
-        const QString turnUdp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=udp', username: 'u', credential: 'p'}");
-        const QString turnTcp = QStringLiteral("{urls: 'turn:127.0.0.1:%1?transport=tcp', username: 'u', credential: 'p'}");
-        const QString plain = QStringLiteral("window.RTCPeerConnection");
-        const QString newFrame = QStringLiteral("(() => { const f = document.createElement('iframe');"
-                                                " document.body.append(f); return f.contentWindow.RTCPeerConnection; })()");
-        const QString firstFrame = QStringLiteral("window[0].RTCPeerConnection");
-        QTest::newRow("stun") << "udp" << stun << "page" << plain << 0 << true;
-        QTest::newRow("turn over udp") << "udp" << turnUdp << "page" << plain << 0 << true;
-        QTest::newRow("turn over tcp") << "tcp" << turnTcp << "page" << plain << 0 << true;
-        QTest::newRow("prefixed name") << "udp" << stun << "page" << QStringLiteral("window.webkitRTCPeerConnection") << 0
-                                       << true;
-        QTest::newRow("candidate pool, no offer") << "udp" << stun << "page" << plain << 2 << true;
-        QTest::newRow("turn over tcp, candidate pool") << "tcp" << turnTcp << "page" << plain << 2 << true;
-        QTest::newRow("frame of the page") << "udp" << stun << "frame" << plain << 0 << true;
-        QTest::newRow("frame of the page, turn over tcp") << "tcp" << turnTcp << "frame" << plain << 0 << true;
-        // Windows the page reaches before they are set up still have the constructor; Chromium
-        // keeps those connections off the network.
-        QTest::newRow("frame made by the script") << "udp" << stun << "page" << newFrame << 0 << false;
-        QTest::newRow("frame made by the script, turn over tcp") << "tcp" << turnTcp << "page" << newFrame << 0 << false;
-        QTest::newRow("empty frame of the page") << "udp" << stun << "empty frame" << firstFrame << 0 << false;
-        QTest::newRow("empty frame of the page, turn over tcp")
-            << "tcp" << turnTcp << "empty frame" << firstFrame << 0 << false;
-        QTest::newRow("window opened by the script")
-            << "udp" << stun << "page" << QStringLiteral("window.open('about:blank').RTCPeerConnection") << 0 << false;
-        QTest::newRow("window opened by the script, turn over tcp")
-            << "tcp" << turnTcp << "page" << QStringLiteral("window.open('about:blank').RTCPeerConnection") << 0 << false;
-    }
+    // Every way a page has of reaching a peer, each against listeners of its own, tried side by
+    // side in one page: while all those connections live, none may send anything.
     void peerConnectionsSendNothing()
     {
-        QFETCH(QString, transport);
-        QFETCH(QString, server);
-        QFETCH(QString, where);
-        QFETCH(QString, constructor);
-        QFETCH(int, pool);
-        QFETCH(bool, refused);
-        QUdpSocket udp;
-        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
-        QTcpServer tcp;
-        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
-        int datagrams = 0;
-        int connections = 0;
-        connect(&udp, &QUdpSocket::readyRead, &udp, [&] {
-            while (udp.hasPendingDatagrams()) {
-                udp.receiveDatagram();
-                ++datagrams;
-            }
-        });
-        connect(&tcp, &QTcpServer::newConnection, &tcp, [&] {
-            while (QTcpSocket *client = tcp.nextPendingConnection()) {
-                client->close();
-                client->deleteLater();
-                ++connections;
-            }
-        });
-        const quint16 port = transport == QLatin1String("udp") ? udp.localPort() : tcp.serverPort();
-        const QString script = kPeerScript.arg(constructor, server.arg(port)).arg(pool);
-        QString body = QStringLiteral("<SCRIPT>%1</SCRIPT>").arg(script);
-        if (where == QLatin1String("frame"))
-            body = QStringLiteral("<IFRAME srcdoc=\"%1\"></IFRAME>").arg(body);
-        else if (where == QLatin1String("empty frame"))
-            body.prepend(QStringLiteral("<IFRAME></IFRAME>"));
-        text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY>") + body + QStringLiteral("</BODY></HTML>");
+        struct Listeners {
+            QUdpSocket udp;
+            QTcpServer tcp;
+            int datagrams = 0;
+            int connections = 0;
+        };
+        const QList<PeerAttempt> attempts = peerAttempts();
+        std::vector<std::unique_ptr<Listeners>> heard;
+        QString body;
+        for (qsizetype row = 0; row < attempts.size(); ++row) {
+            const PeerAttempt &attempt = attempts.at(row);
+            heard.push_back(std::make_unique<Listeners>());
+            Listeners *l = heard.back().get();
+            QVERIFY(l->udp.bind(QHostAddress::LocalHost, 0));
+            QVERIFY(l->tcp.listen(QHostAddress::LocalHost, 0));
+            connect(&l->udp, &QUdpSocket::readyRead, &l->udp, [l] {
+                while (l->udp.hasPendingDatagrams()) {
+                    l->udp.receiveDatagram();
+                    ++l->datagrams;
+                }
+            });
+            connect(&l->tcp, &QTcpServer::newConnection, &l->tcp, [l] {
+                while (QTcpSocket *client = l->tcp.nextPendingConnection()) {
+                    client->close();
+                    client->deleteLater();
+                    ++l->connections;
+                }
+            });
+            const quint16 port = attempt.transport == QLatin1String("udp") ? l->udp.localPort() : l->tcp.serverPort();
+            const QString script = kPeerScript.arg(attempt.constructor, attempt.server.arg(port)).arg(attempt.pool).arg(row);
+            QString part = QStringLiteral("<SCRIPT>%1</SCRIPT>").arg(script);
+            if (attempt.where == QLatin1String("frame"))
+                part = QStringLiteral("<IFRAME srcdoc=\"%1\"></IFRAME>").arg(part);
+            else if (attempt.where == QLatin1String("empty frame"))
+                part.prepend(QStringLiteral("<IFRAME></IFRAME>"));
+            body += part;
+        }
+        text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE><SCRIPT>%1</SCRIPT></HEAD><BODY>").arg(kPeerReport) + body +
+               QStringLiteral("</BODY></HTML>");
         QVERIFY(refreshAndWait());
-        // The script has made its attempt; then gathering has had time to send.
-        QTRY_VERIFY_WITH_TIMEOUT(webView(preview.get())->title() != QLatin1String("start"), kLoadTimeout);
-        const QString outcome = webView(preview.get())->title();
-        QElapsedTimer quiet;
-        quiet.start();
-        while (quiet.elapsed() < 2000 && datagrams == 0 && connections == 0)
-            QTest::qWait(50);
-        QVERIFY2(datagrams == 0 && connections == 0,
-                 qPrintable(QStringLiteral("%1 datagrams, %2 connections; the page said: %3")
-                                .arg(datagrams)
-                                .arg(connections)
-                                .arg(outcome)));
-        if (refused)
-            QCOMPARE(outcome, QStringLiteral("refused TypeError"));
+
+        // Every script has made its attempt; then gathering has had time to send.
+        const auto outcome = [&](qsizetype row) {
+            return QJsonDocument::fromJson(webView(preview.get())->title().toUtf8())
+                .object()
+                .value(QString::number(row))
+                .toString();
+        };
+        const auto unanswered = [&] {
+            QStringList rows;
+            for (qsizetype row = 0; row < attempts.size(); ++row)
+                if (outcome(row).isEmpty())
+                    rows << QString::fromLatin1(attempts.at(row).name);
+            return rows;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(unanswered().isEmpty(), qPrintable(unanswered().join(QStringLiteral(", "))),
+                                  kLoadTimeout);
+        // One window of silence for all of them, whole even after a first leak, so that every
+        // attempt that sends is named.
+        QTest::qWait(2000);
+        QStringList leaks;
+        for (qsizetype row = 0; row < attempts.size(); ++row)
+            if (heard[row]->datagrams || heard[row]->connections)
+                leaks << QStringLiteral("%1: %2 datagrams, %3 connections; the page said: %4")
+                             .arg(QString::fromLatin1(attempts.at(row).name))
+                             .arg(heard[row]->datagrams)
+                             .arg(heard[row]->connections)
+                             .arg(outcome(row));
+        QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
+        // Where the constructor is gone the script says so; where it is there the attempt was made.
+        QStringList wrong;
+        for (qsizetype row = 0; row < attempts.size(); ++row) {
+            const bool refused = outcome(row).startsWith(QLatin1String("refused"));
+            if (attempts.at(row).refused ? outcome(row) != QLatin1String("refused TypeError") : refused)
+                wrong << QString::fromLatin1(attempts.at(row).name) + QStringLiteral(": ") + outcome(row);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
 
         // The listeners do hear what reaches them, so their silence above counts.
-        QUdpSocket probe;
-        probe.writeDatagram(QByteArray("probe"), QHostAddress::LocalHost, udp.localPort());
-        QTRY_COMPARE(datagrams, 1);
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, tcp.serverPort());
-        QTRY_COMPARE(connections, 1);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (qsizetype row = 0; row < attempts.size(); ++row) {
+            QUdpSocket probe;
+            probe.writeDatagram(QByteArray("probe"), QHostAddress::LocalHost, heard[row]->udp.localPort());
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, heard[row]->tcp.serverPort());
+        }
+        for (qsizetype row = 0; row < attempts.size(); ++row) {
+            QTRY_VERIFY2(heard[row]->datagrams == 1, attempts.at(row).name);
+            QTRY_VERIFY2(heard[row]->connections == 1, attempts.at(row).name);
+        }
     }
 
     void chromiumSwitchesStayWithThePreview_data()
@@ -936,7 +998,13 @@ private slots:
         text = QStringLiteral("<HTML><HEAD><TITLE>start</TITLE></HEAD><BODY><SCRIPT>%1</SCRIPT></BODY></HTML>")
                    .arg(kReadScript.arg(url, server.address(), how));
         QVERIFY(refreshAndWait());
-        QTRY_VERIFY_WITH_TIMEOUT(webView(preview.get())->title().startsWith(QLatin1String("done:")), kLoadTimeout);
+        // The page says what it read once it has tried to hand that on; a listener that
+        // answers nothing would hold it up, so it is asked too.
+        QTRY_VERIFY_WITH_TIMEOUT(webView(preview.get())->title().startsWith(QLatin1String("done:")) ||
+                                     server.connections() > 0,
+                                 kLoadTimeout);
+        // Whatever the page holds goes nowhere.
+        QCOMPARE(server.connections(), 0);
         const QString outcome = webView(preview.get())->title();
         if (!readBack.isEmpty()) {
             QCOMPARE(outcome, QStringLiteral("done:read ") + readBack);
@@ -945,9 +1013,6 @@ private slots:
             QVERIFY2(!outcome.contains(QLatin1String("MARKER")) && !outcome.contains(QLatin1String("root:")),
                      qPrintable(outcome));
         }
-        // Whatever the page holds goes nowhere.
-        QTest::qWait(300);
-        QCOMPARE(server.connections(), 0);
     }
 
     void linksToOtherSchemesGoNowhere_data()
@@ -1099,10 +1164,10 @@ private slots:
         QVERIFY(refreshAndWait());
         QCOMPARE(preview->blockedRequestCount(), 0);
         webView(preview.get())->load(QUrl(start.arg(server.address())));
-        QTRY_VERIFY_WITH_TIMEOUT(preview->blockedRequestCount() > 0 || server.connections() > 0, kLoadTimeout);
-        QTest::qWait(200);
+        const QUrl refused(blocked.arg(server.address()));
+        QTRY_VERIFY_WITH_TIMEOUT(preview->lastBlockedUrl() == refused || server.connections() > 0, kLoadTimeout);
         QCOMPARE(server.connections(), 0);
-        QCOMPARE(preview->lastBlockedUrl(), QUrl(blocked.arg(server.address())));
+        QCOMPARE(preview->lastBlockedUrl(), refused);
     }
 
     void refreshIgnoresFailures()

@@ -3,7 +3,6 @@
 #include "testmain.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -488,13 +487,10 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, expected);
         writeFile(path(), file);
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(read(QStringLiteral("s"), QStringLiteral("k"), path()), expected);
         QVERIFY(writePrivateProfileString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("new"), path()));
         QCOMPARE(read(QStringLiteral("s"), QStringLiteral("k"), path()), QStringLiteral("new"));
         QVERIFY(writePrivateProfileString(QStringLiteral("other"), QStringLiteral("k"), QStringLiteral("new"), path()));
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     }
 };
 

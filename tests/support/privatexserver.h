@@ -8,13 +8,16 @@ namespace testsupport {
 
 // An X server of one's own on a free display, when Xvfb is there: the program's own platform,
 // with its OpenGL driver, rather than the offscreen one, which has neither. Header only, so that
-// the benchmarks use it too.
+// the benchmarks use it too. It never resets: a server resets when its last client leaves, and
+// drops a client that is connecting just then (the program starting while xdotool looks at the
+// screen).
 class PrivateXServer
 {
 public:
     PrivateXServer()
     {
         m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-noreset"),
                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                 QStringLiteral("-screen"), QStringLiteral("0"),
                                                 QStringLiteral("1280x1024x24")});
