@@ -107,13 +107,14 @@ private slots:
         QSignalSpy loaded(webView(b->preview()), &QWebEngineView::loadFinished);
         b->SSTab1->setCurrentIndex(1);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
-        QCOMPARE(pageText(webView(b->preview())).trimmed(), QStringLiteral("ぷれびゅー"));
+        // The first page's own load may end after the spy starts: wait for the page itself.
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(webView(b->preview())).trimmed(), QStringLiteral("ぷれびゅー"), 20000);
         // 更新 rewrites and reloads.
         f.setEditor(QStringLiteral("<P>second</P>"));
         loaded.clear();
         b->Command1->click();
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 20000);
-        QCOMPARE(pageText(webView(b->preview())).trimmed(), QStringLiteral("second"));
+        QTRY_COMPARE_WITH_TIMEOUT(pageText(webView(b->preview())).trimmed(), QStringLiteral("second"), 20000);
         // ブラウザ hands the file to the system's browser.
         b->Command2->click();
         QCOMPARE(f.opened.size(), 1);
