@@ -84,7 +84,8 @@ void Document::setNewDocumentFormat(platform::TextEncoding encoding, platform::L
 {
     m_newEncoding = encoding;
     m_newLineEnd = end;
-    if (isUntitled() && !isModified() && (!m_editor || m_editor->isEmpty()))
+    // An empty new text takes it at once: nothing of it was written in the old one.
+    if (isUntitled() && (!m_editor || m_editor->isEmpty()))
         setFormat(newFileFormat(encoding, end));
 }
 

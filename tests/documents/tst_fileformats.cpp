@@ -1,3 +1,4 @@
+#include "app/options.h"
 #include "documents/document.h"
 #include "documents/fileformat.h"
 #include "editor/preview.h"
@@ -10,10 +11,15 @@
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 
 using platform::Encoding;
@@ -257,6 +263,203 @@ private slots:
         QVERIFY(table.contains("<TABLE"));
         QVERIFY(table.count('\n') >= 3);
         QVERIFY2(!table.contains('\r'), table.constData());
+    }
+
+    // A page read in the wrong encoding is read again in the right one; the text and the bytes
+    // it saves are the file's. A modified text is asked about first.
+    void reopenInAnotherEncoding()
+    {
+        const QString name = QStringLiteral("declares-sjis-but-utf8.html");
+        const QByteArray bytes = corpusFile(name);
+        f.writeFile(name, bytes);
+        f.start(f.path(name));
+        f.trigger("Reopen_ShiftJIS");
+        QCOMPARE(panel4(f), QStringLiteral("Shift_JIS · LF"));
+        QVERIFY(!f.editorText().contains(QStringLiteral("日本語")));
+        QVERIFY(f.action("Save_ShiftJIS")->isChecked());
+        QVERIFY(!f.main()->document().isModified());
+
+        // Changed, then asked: No keeps the text and its format.
+        f.typeText(QStringLiteral("z"));
+        const QString typed = f.editorText();
+        f.messageAnswers = {MsgResult::No};
+        f.trigger("Reopen_UTF8");
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages.constFirst().request.text.contains(QStringLiteral("UTF-8")));
+        QCOMPARE(f.editorText(), typed);
+        QCOMPARE(panel4(f), QStringLiteral("Shift_JIS · LF"));
+
+        f.messageAnswers = {MsgResult::Yes};
+        f.trigger("Reopen_UTF8");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 · LF"));
+        QVERIFY(f.editorText().contains(QStringLiteral("日本語のテキスト")));
+        QVERIFY(f.action("Save_UTF8")->isChecked());
+        QVERIFY(!f.main()->document().isModified());
+        f.messages.clear();
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.readFile(name), bytes);
+    }
+
+    // An untitled text has no file to read again.
+    void reopenNeedsAFile()
+    {
+        f.start();
+        QVERIFY(!f.action("Reopen_UTF8")->isEnabled());
+        f.writeFile("a.txt", "abc");
+        f.fileAnswers = {f.path("a.txt")};
+        f.trigger("Open");
+        QVERIFY(f.action("Reopen_UTF8")->isEnabled());
+        f.trigger("New_Create");
+        QVERIFY(!f.action("Reopen_UTF8")->isEnabled());
+    }
+
+    // The save menu chooses what the next save writes: a CP932 file saved as UTF-8 with LF.
+    void saveInAnotherFormat()
+    {
+        const QString name = QStringLiteral("cp932-plain-crlf.txt");
+        const QByteArray bytes = corpusFile(name);
+        f.writeFile(name, bytes);
+        f.start(f.path(name));
+        QVERIFY(f.action("Save_ShiftJIS")->isChecked());
+        QVERIFY(f.action("Save_CRLF")->isChecked());
+        QVERIFY(!f.action("Save_BOM")->isEnabled());
+        f.trigger("Save_UTF8");
+        f.trigger("Save_LF");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 · LF"));
+        QVERIFY(f.action("Save_UTF8")->isChecked() && !f.action("Save_ShiftJIS")->isChecked());
+        QVERIFY(f.action("Save_LF")->isChecked() && !f.action("Save_CRLF")->isChecked());
+        QVERIFY(f.action("Save_BOM")->isEnabled() && !f.action("Save_BOM")->isChecked());
+        // For a person to look at: the menu and the status bar.
+        for (const char *name : {"Encoding", "Save_Encoding", "Reopen_Encoding"}) {
+            QMenu *menu = f.find<QMenu>(QString::fromLatin1(name));
+            menu->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            menu->grab().save(testsupport::picturePath(QStringLiteral("menu-%1.png").arg(QLatin1String(name))));
+            menu->hide();
+        }
+        f.main()->statusBar()->grab().save(testsupport::picturePath(QStringLiteral("statusbar-format.png")));
+        const QString text = f.editorText();
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.readFile(name), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8());
+
+        // With a mark, then in UTF-16BE (which takes its mark) and CR.
+        f.trigger("Save_BOM");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 (BOM 付き) · LF"));
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.readFile(name), "\xef\xbb\xbf" + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8());
+        f.trigger("Save_UTF16BE");
+        f.trigger("Save_CR");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-16BE (BOM 付き) · CR"));
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.readFile(name),
+                 platform::encodeText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")),
+                                      {Encoding::Utf16BE, true}));
+        // Read back as it was written (the emptied editor of New counts as changed).
+        f.trigger("New_Create");
+        f.messageAnswers = {MsgResult::No};
+        f.fileAnswers = {f.path(name)};
+        f.trigger("Open");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-16BE (BOM 付き) · CR"));
+        QCOMPARE(f.editorText(), text);
+    }
+
+    // A choice that would lose characters asks at the save, naming the encoding.
+    void saveInAnEncodingThatCannotHoldTheText()
+    {
+        f.writeFile("k.html", "<meta charset=\"utf-8\"><p>a\xed\x95\x9c\xe3\x81\x82</p>\n");
+        f.start(f.path("k.html"));
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 · LF"));
+        f.trigger("Save_ShiftJIS");
+        f.messageAnswers = {MsgResult::Yes};
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.messages.size(), 1);
+        const QString question = f.messages.constFirst().request.text;
+        QVERIFY2(question.contains(QStringLiteral("Shift_JIS / CP932")), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("한")));
+        QVERIFY(question.contains(QStringLiteral("HTML の文字参照")));
+        QCOMPARE(f.readFile("k.html"), QByteArray("<meta charset=\"utf-8\"><p>a&#xD55C;\x82\xa0</p>\n"));
+        // In UTF-8 nothing is unencodable: no question.
+        f.trigger("Save_UTF8");
+        f.editor()->replaceSelection(QStringLiteral("한"));
+        f.messages.clear();
+        f.trigger("SaveAttachment");
+        QCOMPARE(f.messageTexts(), QStringList());
+        QVERIFY(f.readFile("k.html").startsWith("\xed\x95\x9c<meta"));
+    }
+
+    // The preview file is written in the document's encoding, so that the page's own declaration
+    // holds; UTF-16 gets its mark, as a declaration of UTF-16 is read as UTF-8.
+    void previewInTheDocumentsEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<bool>("bom");
+        QTest::newRow("UTF-8") << QByteArray("<meta charset=\"utf-8\">\n<p>\xe6\x97\xa5\xe6\x9c\xac</p>\n")
+                               << int(Encoding::Utf8) << false;
+        QTest::newRow("EUC-JP") << QByteArray("<meta charset=\"euc-jp\">\n<p>\xc6\xfc\xcb\xdc</p>\n")
+                                << int(Encoding::EucJp) << false;
+        QTest::newRow("UTF-16LE") << platform::encodeText(QStringLiteral("<p>日本</p>\r\n"), {Encoding::Utf16LE, true})
+                                  << int(Encoding::Utf16LE) << true;
+    }
+    void previewInTheDocumentsEncoding()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, encoding);
+        QFETCH(bool, bom);
+        f.writeFile("page.html", file);
+        f.start(f.path("page.html"));
+        const QString text = f.editorText();
+        QVERIFY(text.contains(QStringLiteral("日本")));
+        f.trigger("Preview");
+        QCOMPARE(f.opened.size(), 1);
+        const QByteArray written = f.readFile("Temp.htm");
+        QCOMPARE(written, platform::encodeText(text + QStringLiteral("\r\n"), {Encoding(encoding), bom}));
+        QCOMPARE(platform::readText(written).encoding, (TextEncoding{Encoding(encoding), bom}));
+    }
+
+    // The options set what a new document is: UTF-8 and LF here, kept in set.ini.
+    void newDocumentsTakeTheOptionsFormat()
+    {
+        f.writeIni(QStringLiteral("[Option]\nNewUTF8=1\nNewLF=1\n"));
+        app::Main *m = f.start();
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 · LF"));
+        QVERIFY(m->options()->check(14)->isChecked());
+        QVERIFY(m->options()->check(15)->isChecked());
+        f.typeText(QStringLiteral("ab"));
+        f.pressKey(Qt::Key_Return);
+        f.typeText(QStringLiteral("c"));
+        f.editor()->replaceSelection(QStringLiteral("한"));
+        f.fileAnswers = {f.path("new.html")};
+        f.trigger("Save");
+        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.readFile("new.html"), QByteArray("ab\nc\xed\x95\x9c"));
+
+        // A file keeps its own format; New comes back to the options'.
+        f.writeFile("old.txt", "x\r\ny");
+        f.fileAnswers = {f.path("old.txt")};
+        f.trigger("Open");
+        QCOMPARE(panel4(f), QStringLiteral("Shift_JIS · CR LF"));
+        f.trigger("New_Create");
+        QCOMPARE(panel4(f), QStringLiteral("UTF-8 · LF"));
+
+        // Unchecked and applied: the program's code page with CR LF again, and set.ini says so.
+        f.trigger("Sub_Option");
+        m->options()->check(14)->setChecked(false);
+        m->options()->check(15)->setChecked(false);
+        f.click("Options", "Command2");
+        QCOMPARE(f.iniValue("Option", "NewUTF8"), QStringLiteral("0"));
+        QCOMPARE(f.iniValue("Option", "NewLF"), QStringLiteral("0"));
+        QCOMPARE(panel4(f), QStringLiteral("Shift_JIS · CR LF"));
+        m->options()->check(15)->setChecked(true);
+        f.click("Options", "Command2");
+        QCOMPARE(f.iniValue("Option", "NewLF"), QStringLiteral("1"));
+        QCOMPARE(panel4(f), QStringLiteral("Shift_JIS · LF"));
+
+        // For a person to look at.
+        m->options()->SSTab1->setCurrentIndex(2);
+        m->options()->grab().save(testsupport::picturePath(QStringLiteral("options-new-documents.png")));
     }
 };
 
