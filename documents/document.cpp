@@ -3,6 +3,7 @@
 #include "documents/recovery.h"
 #include "documents/tl.h"
 #include "editor/texthistory.h"
+#include "platform/readfile.h"
 #include "platform/textbox.h"
 
 #include <QFile>
@@ -87,6 +88,24 @@ void Document::setNewDocumentFormat(platform::TextEncoding encoding, platform::L
     // An empty new text takes it at once: nothing of it was written in the old one.
     if (isUntitled() && (!m_editor || m_editor->isEmpty()))
         setFormat(newFileFormat(encoding, end));
+}
+
+void Document::takeFormatOfFile(const QString &path)
+{
+    QByteArray bytes;
+    if (m_codePageOnly || path.isEmpty() || !platform::readRegularFile(path, &bytes)) {
+        setFormat(m_codePageOnly ? newFileFormat() : newFileFormat(m_newEncoding, m_newLineEnd));
+        return;
+    }
+    platform::TextFile file = platform::readText(bytes);
+    FileFormat format;
+    format.encoding = file.encoding;
+    format.detection = std::move(file.detection);
+    format.forms = std::move(file.forms);
+    // The lines of the restored text are not the file's: each takes the file's most common end.
+    format.lineEnds = file.lineEnds;
+    setLineEnd(format.lineEnds, file.lineEnds.common);
+    setFormat(std::move(format));
 }
 
 void Document::setProgramCodePageOnly(platform::Unencodable escape)

@@ -109,6 +109,9 @@ public:
     void setNewDocumentFormat(platform::TextEncoding encoding, platform::LineEnd end);
     platform::TextEncoding newDocumentEncoding() const { return m_newEncoding; }
     platform::LineEnd newDocumentLineEnd() const { return m_newLineEnd; }
+    // The format of the file at path as it is now (a text restored after a crash, not read from
+    // it): its encoding and most common line end; the default for new documents without one.
+    void takeFormatOfFile(const QString &path);
     // A document whose files are always in the program's code page (a script or a style sheet),
     // whose unencodable characters are offered as escape writes them.
     void setProgramCodePageOnly(platform::Unencodable escape);

@@ -1,6 +1,7 @@
 #include "app/options.h"
 #include "documents/document.h"
 #include "documents/fileformat.h"
+#include "documents/recovery.h"
 #include "editor/preview.h"
 #include "generators/csvimport.h"
 #include "platform/codec.h"
@@ -74,6 +75,20 @@ void caretToLineEnd(const AppFixture &f, int line)
 {
     platform::TextBox *e = f.editor();
     e->setSelStart(e->offsetOf(line, e->lineText(line).size()));
+}
+
+// Leaves what a run that crashed leaves: the unsaved text of a document with that path.
+void leaveRecoveryFile(const QString &dir, const QString &documentPath, const QString &text)
+{
+    platform::TextBox editor;
+    documents::Document document;
+    document.attachEditor(&editor);
+    document.setPath(documentPath);
+    documents::RecoveryJournal journal(document, dir);
+    QVERIFY(journal.start());
+    editor.setText(text);
+    editor.setModified(true);
+    journal.writeNow();
 }
 
 // A file with every kind of line end, LF the most common: CR LF, LF, CR, LF, LF, none.
@@ -460,6 +475,37 @@ private slots:
         // For a person to look at.
         m->options()->SSTab1->setCurrentIndex(2);
         m->options()->grab().save(testsupport::picturePath(QStringLiteral("options-new-documents.png")));
+    }
+
+    // A text restored after a crash is written as its file is now; without the file, as a new one.
+    void restoredTextTakesItsFilesFormat_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("file there") << true << QStringLiteral("UTF-8 · LF")
+                                    << QByteArray("<meta charset=\"utf-8\">\n\xe6\x96\xb0\n");
+        QTest::newRow("file gone") << false << QStringLiteral("Shift_JIS · CR LF")
+                                   << QByteArray("<meta charset=\"utf-8\">\r\n\x90\x56\r\n");
+    }
+    void restoredTextTakesItsFilesFormat()
+    {
+        QFETCH(bool, fileThere);
+        QFETCH(QString, panel);
+        QFETCH(QByteArray, saved);
+        if (fileThere)
+            f.writeFile("a.html", "<meta charset=\"utf-8\">\n\xe6\x97\xa7\n");
+        leaveRecoveryFile(f.dir(), f.path("a.html"), QStringLiteral("<meta charset=\"utf-8\">\r\n新\r\n"));
+        f.messageAnswers = {MsgResult::Yes};
+        f.start();
+        QCOMPARE(f.main()->document().path(), f.path("a.html"));
+        QCOMPARE(panel4(f), panel);
+        f.messages.clear();
+        f.trigger("SaveAttachment");
+        if (!fileThere) // said to be written anew
+            f.messages.clear();
+        QCOMPARE(f.messageTexts(), QStringList());
+        QCOMPARE(f.readFile("a.html"), saved);
     }
 };
 
