@@ -67,12 +67,14 @@ SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirs
 
 } // namespace
 
-// The encoding as users know it.
+// The encoding as users know it; the program's code page by its codec's name, as always.
 static QString encodingDisplayName(platform::TextEncoding encoding)
 {
-    const QString name = platform::ansiCodecName();
-    if (encoding.encoding == platform::Encoding::CodePage)
-        return name;
+    if (encoding.encoding == platform::programEncoding().encoding) {
+        const QString name = platform::ansiCodecName();
+        return name.compare(QLatin1String("windows-31j"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Shift_JIS / CP932")
+                                                                                   : name;
+    }
     if (encoding.encoding == platform::Encoding::ShiftJis)
         return QStringLiteral("Shift_JIS / CP932");
     return platform::encodingName(encoding.encoding);
