@@ -119,6 +119,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     registerChildWindows();
     m_actionState->setDocumentWindowOpen(false);
     m_status = new StatusPanels(*this);
+    const auto showFormat = [this] { m_status->showFormat(documents::describeFormat(m_document->format())); };
+    connect(m_document, &documents::Document::formatChanged, this, showFormat);
+    showFormat();
 }
 
 Main::~Main()
@@ -240,6 +243,8 @@ editor::Browse *Main::createBrowse()
     if (m_state.EditorTextColor)
         form->Text1->setForeColor(platform::colorFromRgb(*m_state.EditorTextColor));
     m_document->attachEditor(form->Text1);
+    // The preview is written in the document's encoding, so that its own declaration holds.
+    form->preview()->setEncodingSource([this] { return m_document->format().encoding; });
     connect(form, &QObject::destroyed, m_actionState, [state = m_actionState] { state->setDocumentWindowOpen(false); });
     return form;
 }

@@ -4,6 +4,7 @@
 #include "documents/filecommands.h"
 #include "editor/editcommands.h"
 #include "markup/markuptable.h"
+#include "documents/document.h"
 #include "markup/wrap.h"
 #include "platform/actions.h"
 #include "platform/names.h"
@@ -53,6 +54,30 @@ void hiragana(Main *f) { editor::convertSelection(f->editor(), editor::Conversio
 void katakana(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Katakana); }
 void hankaku(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::HalfWidth); }
 void zenkaku(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::FullWidth); }
+using platform::Encoding;
+template <Encoding e>
+void reopenIn(Main *f)
+{
+    documents::reopenInEncoding(f->document(), f, e);
+}
+// UTF-16 files nearly always carry their mark; the others go without until asked.
+template <Encoding e>
+void saveIn(Main *f)
+{
+    const bool utf16 = e == Encoding::Utf16LE || e == Encoding::Utf16BE;
+    f->document().setSaveEncoding({e, utf16});
+}
+void saveBom(Main *f)
+{
+    platform::TextEncoding encoding = f->document().format().encoding;
+    encoding.byteOrderMark = !encoding.byteOrderMark;
+    f->document().setSaveEncoding(encoding);
+}
+template <platform::LineEnd end>
+void saveLineEnd(Main *f)
+{
+    f->document().setSaveLineEnd(end);
+}
 void upper(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Upper); }
 void lower(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Lower); }
 
@@ -64,6 +89,24 @@ const ActionRow kRows[] = {
     {"File", names::kSave, u"名前を付けて保存(&A)", nullptr, saveAsCmd},
     {"File", names::kRecent, u"最近使ったファイル(&R)", nullptr, nullptr},
     {"File", QLatin1StringView("Line1"), u"-", nullptr, nullptr},
+    {"Reopen_Encoding", names::kReopenShiftJis, u"Shift_JIS(&S)", nullptr, reopenIn<Encoding::ShiftJis>},
+    {"Reopen_Encoding", names::kReopenUtf8, u"UTF-8(&U)", nullptr, reopenIn<Encoding::Utf8>},
+    {"Reopen_Encoding", names::kReopenEucJp, u"EUC-JP(&E)", nullptr, reopenIn<Encoding::EucJp>},
+    {"Reopen_Encoding", names::kReopenIso2022Jp, u"ISO-2022-JP(&I)", nullptr, reopenIn<Encoding::Iso2022Jp>},
+    {"Reopen_Encoding", names::kReopenUtf16LE, u"UTF-16LE(&L)", nullptr, reopenIn<Encoding::Utf16LE>},
+    {"Reopen_Encoding", names::kReopenUtf16BE, u"UTF-16BE(&B)", nullptr, reopenIn<Encoding::Utf16BE>},
+    {"Save_Encoding", names::kSaveShiftJis, u"Shift_JIS(&S)", nullptr, saveIn<Encoding::ShiftJis>},
+    {"Save_Encoding", names::kSaveUtf8, u"UTF-8(&U)", nullptr, saveIn<Encoding::Utf8>},
+    {"Save_Encoding", names::kSaveEucJp, u"EUC-JP(&E)", nullptr, saveIn<Encoding::EucJp>},
+    {"Save_Encoding", names::kSaveIso2022Jp, u"ISO-2022-JP(&I)", nullptr, saveIn<Encoding::Iso2022Jp>},
+    {"Save_Encoding", names::kSaveUtf16LE, u"UTF-16LE(&L)", nullptr, saveIn<Encoding::Utf16LE>},
+    {"Save_Encoding", names::kSaveUtf16BE, u"UTF-16BE(&B)", nullptr, saveIn<Encoding::Utf16BE>},
+    {"Save_Encoding", QLatin1StringView("Line_Encoding1"), u"-", nullptr, nullptr},
+    {"Save_Encoding", names::kSaveBom, u"BOM を付ける(&M)", nullptr, saveBom},
+    {"Save_Encoding", QLatin1StringView("Line_Encoding2"), u"-", nullptr, nullptr},
+    {"Save_Encoding", names::kSaveCrLf, u"改行コード: CR LF(&W)", nullptr, saveLineEnd<platform::LineEnd::CrLf>},
+    {"Save_Encoding", names::kSaveLf, u"改行コード: LF(&X)", nullptr, saveLineEnd<platform::LineEnd::Lf>},
+    {"Save_Encoding", names::kSaveCr, u"改行コード: CR(&C)", nullptr, saveLineEnd<platform::LineEnd::Cr>},
     {"File", names::kPrintSet, u"印刷ページ設定(&T)", nullptr, printSetCmd},
     {"File", names::kPrint, u"印刷(&P)", nullptr, printCmd},
     {"File", QLatin1StringView("Line2"), u"-", nullptr, nullptr},
@@ -156,6 +199,42 @@ void addMarkup(Main *frame, QMenu *menu, const std::vector<markup::MenuMarkupSub
     }
 }
 
+// The save items show the document's format; reopening needs a file.
+void showFormat(Main *frame)
+{
+    const documents::Document &document = frame->document();
+    const documents::FileFormat &format = document.format();
+    platform::ActionCollection &actions = frame->actions();
+    const std::pair<QLatin1StringView, Encoding> encodings[] = {
+        {names::kSaveShiftJis, Encoding::ShiftJis}, {names::kSaveUtf8, Encoding::Utf8},
+        {names::kSaveEucJp, Encoding::EucJp},       {names::kSaveIso2022Jp, Encoding::Iso2022Jp},
+        {names::kSaveUtf16LE, Encoding::Utf16LE},   {names::kSaveUtf16BE, Encoding::Utf16BE},
+    };
+    for (const auto &[name, encoding] : encodings)
+        actions.action(name)->setChecked(format.encoding.encoding == encoding);
+    const Encoding current = format.encoding.encoding;
+    const bool unicode = current == Encoding::Utf8 || current == Encoding::Utf16LE || current == Encoding::Utf16BE
+        || current == Encoding::Utf32LE || current == Encoding::Utf32BE;
+    actions.action(names::kSaveBom)->setEnabled(unicode);
+    actions.action(names::kSaveBom)->setChecked(format.encoding.byteOrderMark);
+    const bool mixed = format.lineEnds.mixed;
+    actions.action(names::kSaveCrLf)->setChecked(!mixed && format.lineEnds.common == platform::LineEnd::CrLf);
+    actions.action(names::kSaveLf)->setChecked(!mixed && format.lineEnds.common == platform::LineEnd::Lf);
+    actions.action(names::kSaveCr)->setChecked(!mixed && format.lineEnds.common == platform::LineEnd::Cr);
+    for (QLatin1StringView name : {names::kReopenShiftJis, names::kReopenUtf8, names::kReopenEucJp,
+                                   names::kReopenIso2022Jp, names::kReopenUtf16LE, names::kReopenUtf16BE})
+        actions.action(name)->setEnabled(!document.isUntitled());
+}
+
+QMenu *addSubmenu(Main *frame, QMenu *parent, const char *name, const QString &caption)
+{
+    QMenu *menu = parent->addMenu(caption);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Menu"));
+    fillMenu(frame, menu, name);
+    return menu;
+}
+
 } // namespace
 
 void buildActions(Main *frame)
@@ -172,6 +251,10 @@ void buildActions(Main *frame)
             action->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
     }
     actions.action(names::kTopWindow)->setCheckable(true);
+    for (QLatin1StringView name : {names::kSaveShiftJis, names::kSaveUtf8, names::kSaveEucJp, names::kSaveIso2022Jp,
+                                   names::kSaveUtf16LE, names::kSaveUtf16BE, names::kSaveBom, names::kSaveCrLf,
+                                   names::kSaveLf, names::kSaveCr})
+        actions.action(name)->setCheckable(true);
     addMarkupActions(frame, markup::textMenuItems());
     addMarkupActions(frame, markup::insertMenuItems());
 }
@@ -184,6 +267,20 @@ void buildMenuBar(Main *frame)
             {"File", QStringLiteral("ファイル(&F)")}, {"Edit", QStringLiteral("編集(&E)")}, {"Visible", QStringLiteral("表示(&H)")}};
         fillMenu(frame, addMenu(bar, name, captions.value(name)), name);
     }
+    // The encoding submenu stands after the save commands and the recent files.
+    QMenu *file = bar->findChild<QMenu *>(QStringLiteral("File"));
+    auto *encoding = new QMenu(QStringLiteral("文字コード(&E)"), file);
+    encoding->setObjectName(QStringLiteral("Encoding"));
+    encoding->menuAction()->setObjectName(QStringLiteral("EncodingMenu"));
+    addSubmenu(frame, encoding, "Reopen_Encoding", QStringLiteral("指定した文字コードで開き直す(&R)"));
+    addSubmenu(frame, encoding, "Save_Encoding", QStringLiteral("保存する文字コード(&S)"));
+    QAction *line1 = file->findChild<QAction *>(QStringLiteral("Line1"));
+    file->insertMenu(line1, encoding);
+    documents::Document *document = &frame->document();
+    const auto show = [frame] { showFormat(frame); };
+    QObject::connect(document, &documents::Document::formatChanged, frame, show);
+    QObject::connect(document, &documents::Document::captionChanged, frame, show);
+    showFormat(frame);
 
     QMenu *text = addMenu(bar, "Text", QStringLiteral("テキスト(&T)"));
     addMarkup(frame, text, markup::textSubmenus(), markup::textMenuItems());

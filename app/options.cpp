@@ -68,6 +68,8 @@ Options::Options(QWidget *parent) : QWidget(parent)
     auto *keys = new QWidget;
     SSTab1->addTab(standard, QStringLiteral("標準設定"));
     SSTab1->addTab(keys, QStringLiteral("キー割り当て"));
+    auto *newDocuments = new QWidget;
+    SSTab1->addTab(newDocuments, QStringLiteral("新規文書"));
 
     Frame1 = new QGroupBox(standard);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -97,6 +99,13 @@ Options::Options(QWidget *parent) : QWidget(parent)
                                  "ＣＴＲＬ　＋　Ａキーで<A>タグの追加", "ＣＴＲＬ　＋　Ｔキーで<TABLE>タグの追加"};
     for (int i = 0; i < 6; ++i)
         checks[size_t(7 + i)] = makeCheck(Frame2, 8 + i, QString::fromUtf8(keyCaptions[i]), 240, 240 + i * 440, 4300);
+
+    // What a new document is written in until its save format is chosen otherwise.
+    Frame3 = new QGroupBox(newDocuments);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    platform::placeTwips(Frame3, 120, 120, 4800, 3240);
+    checks[13] = makeCheck(Frame3, 14, QStringLiteral("新規文書の文字コードを UTF-8 にする"), 240, 240, 4300);
+    checks[14] = makeCheck(Frame3, 15, QStringLiteral("新規文書の改行コードを LF にする"), 240, 680, 4300);
 
     Command2 = makeButton(this, "Command2", QStringLiteral("適用"), 2280, 4140, 1335, 375);
     Command3 = makeButton(this, "Command3", QStringLiteral("キャンセル"), 3780, 4140, 1335, 375);

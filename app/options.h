@@ -21,8 +21,9 @@ public:
     QTabWidget *SSTab1;
     QGroupBox *Frame1;
     QGroupBox *Frame2;
-    // Check1 .. Check13, index 0 is Check1.
-    std::array<QCheckBox *, 13> checks{};
+    QGroupBox *Frame3; // new documents
+    // Check1 .. Check15, index 0 is Check1.
+    std::array<QCheckBox *, 15> checks{};
     QCheckBox *check(int number) const { return checks[size_t(number - 1)]; }
     QLineEdit *Text1;
     QPushButton *Command1; // file chooser

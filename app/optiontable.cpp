@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/options.h"
 #include "app/settings.h"
+#include "documents/document.h"
 #include "documents/filecommands.h"
 
 #include <QLineEdit>
@@ -64,6 +65,20 @@ void fontColor(Main &f, bool on, bool startUp)
 void fontColorValue(Main &f, const QString &stored) { f.options()->setChosenTextColor(settings::parseColorValue(stored)); }
 QString fontColorToStore(const Main &f) { return QString::number(f.options()->ChosenTextColor); }
 
+// Unchecked: the program's code page and CR LF, as new documents have always been.
+void newUtf8(Main &f, bool on, bool)
+{
+    documents::Document &d = f.document();
+    d.setNewDocumentFormat(on ? platform::TextEncoding{platform::Encoding::Utf8, false} : platform::programEncoding(),
+                           d.newDocumentLineEnd());
+}
+
+void newLf(Main &f, bool on, bool)
+{
+    documents::Document &d = f.document();
+    d.setNewDocumentFormat(d.newDocumentEncoding(), on ? platform::LineEnd::Lf : platform::LineEnd::CrLf);
+}
+
 template <bool editor::EditorOptions::*flag>
 void keyFlag(Main &f, bool on, bool)
 {
@@ -89,6 +104,8 @@ const std::vector<OptionRow> &optionRows()
         {"KeyP", 11, settings::isNumberOne, keyFlag<&EditorOptions::KeyPEnabled>},
         {"KeyA", 12, settings::isNumberOne, keyFlag<&EditorOptions::KeyAEnabled>},
         {"KeyT", 13, settings::isNumberOne, keyFlag<&EditorOptions::KeyTEnabled>},
+        {"NewUTF8", 14, settings::isNumberOne, newUtf8},
+        {"NewLF", 15, settings::isNumberOne, newLf},
     };
     return rows;
 }

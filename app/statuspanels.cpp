@@ -48,6 +48,11 @@ void StatusPanels::showLineCount(int lineCount)
     m_panels[1]->setText(QStringLiteral("%1行").arg(lineCount));
 }
 
+void StatusPanels::showFormat(const QString &format)
+{
+    m_panels[3]->setText(format);
+}
+
 void StatusPanels::showNumLock()
 {
     m_panels[2]->setText(platform::numLockOn() ? QStringLiteral("NUM") : QString());

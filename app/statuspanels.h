@@ -9,7 +9,7 @@ class QTimer;
 namespace app {
 
 // The frame's status bar: the date and time (Panel1), the document's line count (Panel2),
-// Num Lock (Panel3) and a free panel (Panel4). The clock (Timer2) runs from the start.
+// Num Lock (Panel3) and the document's encoding and line ends (Panel4). The clock (Timer2) runs from the start.
 class StatusPanels : public QObject
 {
     Q_OBJECT
@@ -20,6 +20,7 @@ public:
     QLabel *panel(int number) const;
     void showLineCount(int lineCount);
     void showNumLock();
+    void showFormat(const QString &format);
     // The clock's second: the time and Num Lock's state.
     void tick();
 

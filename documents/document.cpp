@@ -3,6 +3,7 @@
 #include "documents/recovery.h"
 #include "documents/tl.h"
 #include "editor/texthistory.h"
+#include "platform/readfile.h"
 #include "platform/textbox.h"
 
 #include <QFile>
@@ -25,8 +26,11 @@ void Document::attachEditor(platform::TextBox *editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     makeUntitled();
+    m_lines = editor ? editor->lineCount() : 1;
     if (m_history)
         m_history->setTextBox(editor);
+    if (editor)
+        connect(editor, &platform::TextBox::plainChange, this, &Document::onPlainChange);
     if (editor)
         connect(editor, &QObject::destroyed, this, [this, editor] {
             if (m_editor == editor || !m_editor) {
@@ -49,6 +53,93 @@ void Document::makeUntitled()
     m_path.clear();
     m_disk = DiskBaseline();
     setCaption(m_product);
+    setFormat(m_codePageOnly ? newFileFormat() : newFileFormat(m_newEncoding, m_newLineEnd));
+}
+
+void Document::setFormat(FileFormat format)
+{
+    m_format = std::move(format);
+    emit formatChanged();
+}
+
+void Document::setSaveEncoding(platform::TextEncoding encoding)
+{
+    if (encoding == m_format.encoding)
+        return;
+    // The forms of two-form characters belong to the CP932 bytes they were read from.
+    if (encoding.encoding != m_format.encoding.encoding)
+        m_format.forms = {};
+    m_format.encoding = encoding;
+    emit formatChanged();
+}
+
+void Document::setSaveLineEnd(platform::LineEnd end)
+{
+    if (!m_format.lineEnds.mixed && m_format.lineEnds.common == end)
+        return;
+    setLineEnd(m_format.lineEnds, end);
+    emit formatChanged();
+}
+
+void Document::setNewDocumentFormat(platform::TextEncoding encoding, platform::LineEnd end)
+{
+    m_newEncoding = encoding;
+    m_newLineEnd = end;
+    // An empty new text takes it at once: nothing of it was written in the old one.
+    if (isUntitled() && (!m_editor || m_editor->isEmpty()))
+        setFormat(newFileFormat(encoding, end));
+}
+
+void Document::takeFormatOfFile(const QString &path)
+{
+    QByteArray bytes;
+    if (m_codePageOnly || path.isEmpty() || !platform::readRegularFile(path, &bytes)) {
+        setFormat(m_codePageOnly ? newFileFormat() : newFileFormat(m_newEncoding, m_newLineEnd));
+        return;
+    }
+    platform::TextFile file = platform::readText(bytes);
+    FileFormat format;
+    format.encoding = file.encoding;
+    format.detection = std::move(file.detection);
+    format.forms = std::move(file.forms);
+    // The lines of the restored text are not the file's: each takes the file's most common end.
+    format.lineEnds = file.lineEnds;
+    setLineEnd(format.lineEnds, file.lineEnds.common);
+    setFormat(std::move(format));
+}
+
+void Document::setProgramCodePageOnly(platform::Unencodable escape)
+{
+    m_codePageOnly = true;
+    m_escape = escape;
+    setFormat(newFileFormat());
+}
+
+void Document::onPlainChange(platform::PlainPosition position, int removed, int added)
+{
+    Q_UNUSED(removed);
+    platform::TextBox *box = m_editor;
+    if (!box || sender() != box)
+        return;
+    const int before = std::exchange(m_lines, box->lineCount());
+    const platform::TextBox::Edit *edit = box->editInProgress();
+    if (edit && edit->assignment) {
+        // A text set anew: none of it was read from the file (a load sets its format after).
+        m_format.forms = {};
+        if (m_format.lineEnds.mixed)
+            setLineEnd(m_format.lineEnds, m_format.lineEnds.common);
+        return;
+    }
+    if (!m_format.lineEnds.mixed)
+        return;
+    // Breaks the edit took out and put in, from the lines it left: the same number in and out
+    // (a replacement within lines, Replace All) keeps every line's end as it was.
+    const qsizetype inserted = box->plainRange(position, added).count(u'\n');
+    const qsizetype taken = inserted - (m_lines - before);
+    const qsizetype kept = std::min(inserted, taken);
+    if (taken < 0)
+        return;
+    m_format.lineEnds.edit(box->plainLine(position) + kept, taken - kept, inserted - kept);
 }
 
 void Document::setPath(const QString &path)
@@ -157,15 +248,21 @@ bool Document::startRecovery(const QString &folder, const QString &editor, const
     return true;
 }
 
-bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report)
+bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport *report,
+                    std::optional<platform::Encoding> as)
 {
     platform::TextBox *editor = showEditor();
     // Taken before the read: a change in between is then noticed later rather than missed.
     const DiskStamp stamp = stampOf(path);
-    if (!editor || TL::OpenMyFiles(owner, editor, path, report) == 1)
+    if (m_codePageOnly && !as)
+        as = platform::programEncoding().encoding;
+    FileFormat format;
+    if (!editor || TL::OpenMyFiles(owner, editor, path, report, &format, as) == 1)
         return false;
     m_path = path;
     m_disk = {path, stamp, stamp};
+    m_lines = editor->lineCount();
+    setFormat(std::move(format));
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "documents/fileformat.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 
@@ -90,9 +92,32 @@ public:
     void setBusy(bool busy);
 
     // Loads path into the editor (bringing its window back first). On success the document
-    // is that file and counts as unchanged; on failure nothing of the document changes.
-    // report (when given) tells what could not be decoded.
-    bool load(const QString &path, QWidget *owner, platform::DecodeReport *report = nullptr);
+    // is that file and counts as unchanged, with the file's format; on failure nothing of the
+    // document changes. report (when given) tells what could not be decoded. as: read in that
+    // encoding rather than the one found.
+    bool load(const QString &path, QWidget *owner, platform::DecodeReport *report = nullptr,
+              std::optional<platform::Encoding> as = std::nullopt);
+
+    // What the next save writes: the encoding, byte order mark and line ends of the file as read,
+    // or as chosen since. The line ends follow every edit.
+    const FileFormat &format() const { return m_format; }
+    void setFormat(FileFormat format);
+    void setSaveEncoding(platform::TextEncoding encoding);
+    void setSaveLineEnd(platform::LineEnd end);
+    // What a new (untitled) document gets from now on; the program's code page with CR LF
+    // until set.
+    void setNewDocumentFormat(platform::TextEncoding encoding, platform::LineEnd end);
+    platform::TextEncoding newDocumentEncoding() const { return m_newEncoding; }
+    platform::LineEnd newDocumentLineEnd() const { return m_newLineEnd; }
+    // The format of the file at path as it is now (a text restored after a crash, not read from
+    // it): its encoding and most common line end; the default for new documents without one.
+    void takeFormatOfFile(const QString &path);
+    // A document whose files are always in the program's code page (a script or a style sheet),
+    // whose unencodable characters are offered as escape writes them.
+    void setProgramCodePageOnly(platform::Unencodable escape);
+    bool isProgramCodePageOnly() const { return m_codePageOnly; }
+    // How the save question offers to write what the encoding cannot hold.
+    platform::Unencodable unencodableEscape() const { return m_escape; }
 
     // From now on every change of the text is an undo step; what the editor holds now is not.
     void startHistory();
@@ -113,8 +138,12 @@ signals:
     // A new editor holds the document (nullptr: its window closed).
     void editorAttached(platform::TextBox *editor);
     void busyChanged(bool busy);
+    // The format the next save writes changed (a load, a new text, a choice).
+    void formatChanged();
 
 private:
+    void onPlainChange(platform::PlainPosition position, int removed, int added);
+
     QString m_product;
     QString m_caption;
     QString m_path;
@@ -125,6 +154,12 @@ private:
     bool m_busy = false;
     std::unique_ptr<editor::clsTextHistoryMng> m_history;
     RecoveryJournal *m_recovery = nullptr; // a child of the document
+    FileFormat m_format;
+    platform::TextEncoding m_newEncoding = platform::programEncoding();
+    platform::LineEnd m_newLineEnd = platform::LineEnd::CrLf;
+    bool m_codePageOnly = false;
+    platform::Unencodable m_escape = platform::Unencodable::CharacterReference;
+    int m_lines = 1; // the editor's lines before its latest change
 };
 
 } // namespace documents

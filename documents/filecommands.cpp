@@ -67,16 +67,23 @@ SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirs
 
 } // namespace
 
-// The code page as users know it.
-static QString codecDisplayName()
+// The encoding as users know it; the program's code page by its codec's name, as always.
+static QString encodingDisplayName(platform::TextEncoding encoding)
 {
-    const QString name = platform::ansiCodecName();
-    return name.compare(QLatin1String("windows-31j"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Shift_JIS / CP932") : name;
+    if (encoding.encoding == platform::programEncoding().encoding) {
+        const QString name = platform::ansiCodecName();
+        return name.compare(QLatin1String("windows-31j"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Shift_JIS / CP932")
+                                                                                   : name;
+    }
+    if (encoding.encoding == platform::Encoding::ShiftJis)
+        return QStringLiteral("Shift_JIS / CP932");
+    return platform::encodingName(encoding.encoding);
 }
 
-std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStringView text)
+std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStringView text,
+                                                         platform::TextEncoding encoding, platform::Unencodable escape)
 {
-    const platform::UnencodableScan scan = platform::findUnencodable(text, 5);
+    const platform::UnencodableScan scan = platform::findUnencodable(text, encoding.encoding, 5);
     if (scan.count == 0)
         return platform::Unencodable::QuestionMark;
     QStringList shown;
@@ -88,17 +95,30 @@ std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStrin
                      .arg(c.column);
     }
     QString text2 = QStringLiteral("この文書には、保存する文字コード（%1）で書けない文字が %2 個あります。\n\n%3")
-                        .arg(codecDisplayName())
+                        .arg(encodingDisplayName(encoding))
                         .arg(scan.count)
                         .arg(shown.join(QLatin1Char('\n')));
     if (scan.count > scan.first.size())
         text2 += QStringLiteral("\n…ほか %1 個").arg(scan.count - scan.first.size());
-    text2 += QStringLiteral("\n\nHTML の文字参照（&#x1F600; など）として保存しますか？\n"
-                            "［はい］文字参照で保存（ブラウザではそのまま表示されます）\n"
-                            "［いいえ］「?」に置き換えて保存\n"
+    switch (escape) {
+    case platform::Unencodable::JavaScriptEscape:
+        text2 += QStringLiteral("\n\nJavaScript のエスケープ（\\uD55C など）として保存しますか？\n"
+                                "［はい］エスケープで保存（スクリプトの中ではそのままの文字になります）\n");
+        break;
+    case platform::Unencodable::CssEscape:
+        text2 += QStringLiteral("\n\nCSS のエスケープ（\\D55C など）として保存しますか？\n"
+                                "［はい］エスケープで保存（スタイルシートの中ではそのままの文字になります）\n");
+        break;
+    default:
+        escape = platform::Unencodable::CharacterReference;
+        text2 += QStringLiteral("\n\nHTML の文字参照（&#x1F600; など）として保存しますか？\n"
+                                "［はい］文字参照で保存（ブラウザではそのまま表示されます）\n");
+        break;
+    }
+    text2 += QStringLiteral("［いいえ］「?」に置き換えて保存\n"
                             "［キャンセル］保存しない");
     switch (platform::messageBox(parent, text2, platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel)) {
-    case platform::MsgResult::Yes: return platform::Unencodable::CharacterReference;
+    case platform::MsgResult::Yes: return escape;
     case platform::MsgResult::No: return platform::Unencodable::QuestionMark;
     default: return std::nullopt;
     }
@@ -111,13 +131,15 @@ bool WriteCurrentFile(Document &document, QWidget *parent)
         return false;
     const QString path = document.path();
     const QString text = editor->text();
-    // Characters the code page cannot hold are asked about before anything is written.
-    const std::optional<platform::Unencodable> mode = askAboutUnencodable(parent, text);
+    const FileFormat &format = document.format();
+    // Characters the encoding cannot hold are asked about before anything is written.
+    const std::optional<platform::Unencodable> mode =
+        askAboutUnencodable(parent, text, format.encoding, document.unencodableEscape());
     if (!mode)
         return false;
     QString reason;
-    // The forms of two-form characters the file was read with are written back.
-    const QByteArray bytes = platform::toAnsi(text, *mode, &editor->characterForms());
+    // The file's line ends, and the forms of two-form characters it was read with, go back.
+    const QByteArray bytes = platform::writeText(text, format.encoding, format.lineEnds, *mode, &format.forms);
     if (platform::writeFileSafely(path, bytes, platform::LinkPolicy::WriteThrough, &reason)) {
         document.noteFileOnDisk();
         return true;
@@ -342,6 +364,34 @@ void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &
     if (document.isModified() && PromptSaveChanges(document, parent, SaveQuestion::DroppedFile) == SaveAnswer::Stop)
         return;
     loadDocument(document, parent, name);
+}
+
+bool reopenInEncoding(Document &document, QWidget *parent, platform::Encoding encoding)
+{
+    if (document.isBusy() || document.isUntitled() || !document.editor())
+        return false;
+    if (document.isModified()) {
+        switch (platform::messageBox(parent,
+                                     QStringLiteral("%1\n\nファイルの内容が変更されています。\n"
+                                                    "%2 としてファイルから読み込み直しますか？\n\n"
+                                                    "［はい］読み込み直す（ここでの変更は失われます）\n"
+                                                    "［いいえ］ここでの内容のままにする")
+                                         .arg(document.path(), platform::encodingName(encoding)),
+                                     platform::MsgIcon::Question, platform::MsgButtons::YesNo)) {
+        case platform::MsgResult::Yes: break;
+        default: return false;
+        }
+    }
+    platform::TextBox *editor = document.editor();
+    const int caret = editor->selStart();
+    platform::DecodeReport report;
+    if (!document.load(document.path(), parent, &report, encoding)) {
+        platform::messageBox(parent, QStringLiteral("読み込み失敗"), platform::MsgIcon::Warning);
+        return false;
+    }
+    document.setUnmodified();
+    editor->setSelStart(qMin(caret, editor->textLength()));
+    return true;
 }
 
 void openHistoryEntry(Document &document, QWidget *owner, const QString &path)

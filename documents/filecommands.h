@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/codec.h"
+#include "platform/textencoding.h"
 
 class QWidget;
 
@@ -29,15 +30,18 @@ enum class SaveAnswer {
     Stop       // Cancel, a cancelled save dialog, or a save that failed
 };
 
-// Writes the editor text to the document's file in the code page, nothing added. A failure is
+// Writes the editor text to the document's file in its format (encoding, byte order mark, the
+// file's line ends), nothing added. A failure is
 // shown (naming the file) and leaves the old file as it was; so does a document whose editor
 // is gone, which has nothing to write. The result tells whether it succeeded.
 bool WriteCurrentFile(Document &document, QWidget *parent);
 
-// Before a text is written: when the code page cannot hold some of its characters, asks how to
-// write them (HTML character references, "?", or not at all). Nothing when all can be written
-// (then "?" is the mode, which changes nothing).
-std::optional<platform::Unencodable> askAboutUnencodable(QWidget *parent, QStringView text);
+// Before a text is written: when the encoding cannot hold some of its characters, asks how to
+// write them (escape: HTML character references, or the escapes of a script or style sheet; "?";
+// or not at all). Nothing when all can be written (then "?" is the mode, which changes nothing).
+std::optional<platform::Unencodable> askAboutUnencodable(
+    QWidget *parent, QStringView text, platform::TextEncoding encoding = platform::programEncoding(),
+    platform::Unencodable escape = platform::Unencodable::CharacterReference);
 
 // The save-changes question with the actions of its variant after a completed save.
 SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion variant);
@@ -56,6 +60,10 @@ void saveAs(Document &document, QWidget *parent);
 
 // One drop of files onto the document's window.
 void HandleDroppedFiles(Document &document, QWidget *parent, const QStringList &files);
+
+// Reads the document's file again in the encoding asked for, after the save question when the
+// text is modified (a cancelled question or save reads nothing).
+bool reopenInEncoding(Document &document, QWidget *parent, platform::Encoding encoding);
 
 // The recent-files dialog asked to load path; owner is the dialog.
 void openHistoryEntry(Document &document, QWidget *owner, const QString &path);

@@ -426,6 +426,7 @@ bool offerRecovery(Document &document, QWidget *parent, const QStringList &folde
             continue;
         editor->setText(r.text);
         target->setPath(r.documentPath);
+        target->takeFormatOfFile(r.documentPath);
         if (target == &document)
             document.setCaption(r.documentPath.isEmpty() ? document.product() : document.titledCaption());
         // Nothing is written: the text is a change the user has not saved yet.

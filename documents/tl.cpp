@@ -8,41 +8,9 @@
 
 
 namespace TL {
-namespace {
 
-// A file that is no text keeps its lone CR and LF bytes as byte markers: read as line ends they
-// would be written back as CR LF. Gives how many there were.
-qsizetype keepLoneLineEnds(QString &text)
-{
-    const auto lone = [&](qsizetype i) {
-        const QChar c = text.at(i);
-        if (c == u'\n')
-            return i == 0 || text.at(i - 1) != u'\r';
-        return c == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n');
-    };
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        count += lone(i);
-    if (count == 0)
-        return 0;
-    QString kept;
-    kept.reserve(text.size() + count);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (lone(i)) {
-            const char32_t marker = platform::byteMarker(uchar(text.at(i).unicode()));
-            kept += QChar(QChar::highSurrogate(marker));
-            kept += QChar(QChar::lowSurrogate(marker));
-        } else {
-            kept += text.at(i);
-        }
-    }
-    text = std::move(kept);
-    return count;
-}
-
-} // namespace
-
-int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platform::DecodeReport *report)
+int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platform::DecodeReport *report,
+                documents::FileFormat *format, std::optional<platform::Encoding> as)
 {
     if (!editor || path.isEmpty())
         return 1;
@@ -50,27 +18,25 @@ int OpenMyFiles(QWidget *, platform::TextBox *editor, const QString &path, platf
     QByteArray bytes;
     if (!platform::readRegularFile(path, &bytes))
         return 1;
-    platform::DecodeReport decoded;
-    platform::CharacterForms forms;
-    QString text = platform::fromAnsi(bytes, &decoded, &forms);
-    qsizetype markers = decoded.undecodedBytes;
-    if (!platform::looksLikeText(decoded, bytes.size())) {
-        // Not text: every byte comes back as it was, pairs of two-form characters too.
-        forms = {};
-        text = platform::fromAnsi(bytes, nullptr, nullptr, platform::TwoForms::AsBytes);
-        markers += keepLoneLineEnds(text);
-    }
+    // A file that is no text keeps every byte, its lone CR and LF bytes too.
+    platform::TextFile file = as ? platform::readText(bytes, *as) : platform::readText(bytes);
     bytes = QByteArray();
+    const bool markers = file.report.undecodedBytes > 0 || !file.isText;
     // Marking costs a pass over the text, so a clean text goes in unmarked.
-    if (markers == 0)
+    if (!markers)
         editor->clearUndecodedByteMarks();
-    editor->setText(std::move(text));
-    editor->setCharacterForms(std::move(forms));
-    if (markers > 0)
+    editor->setText(std::move(file.text));
+    if (markers)
         editor->markUndecodedBytes();
     editor->setModified(false);
     if (report)
-        *report = decoded;
+        *report = file.report;
+    if (format) {
+        format->encoding = file.encoding;
+        format->lineEnds = std::move(file.lineEnds);
+        format->detection = std::move(file.detection);
+        format->forms = std::move(file.forms);
+    }
     return 0;
 }
 

@@ -69,7 +69,7 @@ QString previewFilePath()
     return dir.endsWith(QLatin1Char('/')) ? dir + kPreviewName : dir + QLatin1Char('/') + kPreviewName;
 }
 
-QString writePreviewFile(const QString &editorText, QString *error)
+QString writePreviewFile(const QString &editorText, QString *error, platform::TextEncoding encoding)
 {
     const QString dir = QDir::currentPath();
     if (dir.isEmpty()) {
@@ -77,9 +77,11 @@ QString writePreviewFile(const QString &editorText, QString *error)
             *error = QStringLiteral("現在のフォルダが見つかりません。");
         return QString();
     }
-    // The browser shows what the code page cannot hold when it comes as character references.
-    QByteArray bytes = platform::toAnsi(editorText, platform::Unencodable::CharacterReference);
-    bytes += "\r\n";
+    // The browser shows what the encoding cannot hold when it comes as character references.
+    if (!platform::isAsciiCompatible(encoding.encoding))
+        encoding.byteOrderMark = true;
+    const QByteArray bytes =
+        platform::encodeText(editorText + QStringLiteral("\r\n"), encoding, platform::Unencodable::CharacterReference);
     return previewFiles().write(dir, bytes, error);
 }
 
@@ -222,7 +224,7 @@ void Preview::RefreshPreview()
 {
     ensureView();
     const QString text = m_editorText ? m_editorText() : QString();
-    const QString path = writePreviewFile(text);
+    const QString path = writePreviewFile(text, nullptr, m_encoding ? m_encoding() : platform::programEncoding());
     if (!m_view)
         return;
     // Without a file there is nothing to show; a blank page beats a stale one.
@@ -255,7 +257,7 @@ bool Preview::OpenPreviewExternally(QWidget *owner)
 {
     const QString text = m_editorText ? m_editorText() : QString();
     QString error;
-    const QString path = writePreviewFile(text, &error);
+    const QString path = writePreviewFile(text, &error, m_encoding ? m_encoding() : platform::programEncoding());
     if (path.isEmpty()) {
         const QString wanted = previewFilePath();
         const QString name = wanted.isEmpty() ? kPreviewName : QDir::toNativeSeparators(wanted);

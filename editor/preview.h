@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/textencoding.h"
+
 class QWidget;
 
 namespace editor {
@@ -16,11 +18,13 @@ namespace editor {
 // was removed).
 QString previewFilePath();
 
-// Writes the editor text, in the program's code page and followed by CR LF, as the preview of
+// Writes the editor text, in encoding (a UTF-16 or UTF-32 one with its byte order mark, which a
+// browser reads before the page's own declaration) and followed by CR LF, as the preview of
 // the current directory: to Temp.htm, or beside it under a free name when a Temp.htm stands
 // there that this run did not write or that was changed since (a symbolic link included, which
 // is never followed). Returns the path written; empty on failure, with error saying why.
-QString writePreviewFile(const QString &editorText, QString *error = nullptr);
+QString writePreviewFile(const QString &editorText, QString *error = nullptr,
+                         platform::TextEncoding encoding = platform::programEncoding());
 
 // Removes the preview files this run wrote, in every folder, that are still as written; a
 // user's file is never touched, and a missing file or a failure is of no concern.
@@ -60,6 +64,8 @@ public:
     // the first call. Only a browser that cannot be loaded is reported to the user, once; any
     // other step that fails leaves the rest to run.
     void RefreshPreview();
+    // Where the encoding of the document comes from; the program's code page without it.
+    void setEncodingSource(std::function<platform::TextEncoding()> encoding) { m_encoding = std::move(encoding); }
 
     // Rewrites the preview file and opens it with the system's browser. When the file cannot
     // be written a warning says so and nothing is opened.
@@ -84,6 +90,7 @@ private:
 
     QPointer<QWidget> m_host;
     std::function<QString()> m_editorText;
+    std::function<platform::TextEncoding()> m_encoding;
     std::unique_ptr<PreviewBrowser> m_browser;
     QPointer<QWidget> m_view;
     bool m_reportedMissingBrowser = false;

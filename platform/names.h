@@ -32,6 +32,23 @@ inline constexpr QLatin1StringView kRecent{"Recent"};
 inline constexpr QLatin1StringView kPrintSet{"Print_Set"};
 inline constexpr QLatin1StringView kPrint{"Print"};
 inline constexpr QLatin1StringView kEnd{"End"};
+// The File menu's encoding submenu: open again in an encoding, and what the next save writes.
+inline constexpr QLatin1StringView kReopenShiftJis{"Reopen_ShiftJIS"};
+inline constexpr QLatin1StringView kReopenUtf8{"Reopen_UTF8"};
+inline constexpr QLatin1StringView kReopenEucJp{"Reopen_EUCJP"};
+inline constexpr QLatin1StringView kReopenIso2022Jp{"Reopen_ISO2022JP"};
+inline constexpr QLatin1StringView kReopenUtf16LE{"Reopen_UTF16LE"};
+inline constexpr QLatin1StringView kReopenUtf16BE{"Reopen_UTF16BE"};
+inline constexpr QLatin1StringView kSaveShiftJis{"Save_ShiftJIS"};
+inline constexpr QLatin1StringView kSaveUtf8{"Save_UTF8"};
+inline constexpr QLatin1StringView kSaveEucJp{"Save_EUCJP"};
+inline constexpr QLatin1StringView kSaveIso2022Jp{"Save_ISO2022JP"};
+inline constexpr QLatin1StringView kSaveUtf16LE{"Save_UTF16LE"};
+inline constexpr QLatin1StringView kSaveUtf16BE{"Save_UTF16BE"};
+inline constexpr QLatin1StringView kSaveBom{"Save_BOM"};
+inline constexpr QLatin1StringView kSaveCrLf{"Save_CRLF"};
+inline constexpr QLatin1StringView kSaveLf{"Save_LF"};
+inline constexpr QLatin1StringView kSaveCr{"Save_CR"};
 
 // Edit menu.
 inline constexpr QLatin1StringView kUndo{"Undo"};
@@ -83,6 +100,9 @@ inline constexpr QLatin1StringView kWindows[] = {
 };
 inline constexpr QLatin1StringView kActions[] = {
     kNewCreate, kHtmlNewCreate, kOpen, kSaveAttachment, kSave, kRecent, kPrintSet, kPrint, kEnd,
+    kReopenShiftJis, kReopenUtf8, kReopenEucJp, kReopenIso2022Jp, kReopenUtf16LE, kReopenUtf16BE,
+    kSaveShiftJis, kSaveUtf8, kSaveEucJp, kSaveIso2022Jp, kSaveUtf16LE, kSaveUtf16BE, kSaveBom,
+    kSaveCrLf, kSaveLf, kSaveCr,
     kUndo, kRedo, kCut, kCopy, kPaste, kDelete, kFind, kAllChoice, kDate,
     kToolbar, kTagbar, kBrowser, kTopWindow,
     kHiragana, kKatakana, kHankaku, kZenakaku, kOomoji, kKomoji,

@@ -1203,7 +1203,6 @@ void TextBox::setText(const QString &text)
 
 void TextBox::setText(QString &&text)
 {
-    m_forms = {};
     m_splitTimer->stop();
     m_changedFrom = m_changedTo = -1;
     makeDocumentText(text);
@@ -1384,6 +1383,12 @@ QString TextBox::lineText(int line) const
     const DocPosition start = toDocument(lineStart(line));
     const int first = m_view->document()->findBlock(start.value).blockNumber();
     return fromDocumentText(wholeLineText(first, nullptr), false);
+}
+
+int TextBox::plainLine(PlainPosition position) const
+{
+    const QTextBlock block = m_view->document()->findBlock(fromPlain(position).value);
+    return block.blockNumber() - breaksBefore(DocPosition(block.position()));
 }
 
 TextBox::LineColumn TextBox::lineColumn(int offset) const

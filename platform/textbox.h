@@ -102,11 +102,6 @@ public:
     QColor backColor() const;
     QColor foreColor() const;
 
-    // The forms the loaded file used of the CP932 characters that have two, for its save to write
-    // them back; a text set anew has none.
-    const CharacterForms &characterForms() const { return m_forms; }
-    void setCharacterForms(CharacterForms forms) { m_forms = std::move(forms); }
-
     // Shows the bytes the code page could not decode (byte marks) as boxes, or stops.
     void markUndecodedBytes();
     void clearUndecodedByteMarks();
@@ -153,6 +148,8 @@ public:
         bool assignment = false; // a whole text set anew, a change even when it is the same text
     };
     const Edit *editInProgress() const { return m_edit; }
+    // The line a plain position is in (a position just past a line end starts the next line).
+    int plainLine(PlainPosition position) const;
     // The last whole-text assignment in the plain form, while that assignment is being made and
     // until the next change; empty otherwise. An undo history shares it rather than reading the
     // text back.
@@ -232,7 +229,6 @@ private:
     void checkRows() const;
 
     TextView *m_view = nullptr;
-    CharacterForms m_forms;
     QTimer *m_splitTimer = nullptr;
     // The selection a composition began over: it stays in the text until the commit replaces it.
     std::unique_ptr<QTextCursor> m_heldSelection;

@@ -29,6 +29,7 @@ side_editors::SideEditorDesign design()
     d.text1 = QRect(60, 2880, 4695, 1695);
     d.filter = QStringLiteral("css(*.css)|*.css|すべて(*.*)|*.*");
     d.closingQuestion = QStringLiteral("ＣＳＳエディタの内容が変更しています。保存しますか？");
+    d.escape = platform::Unencodable::CssEscape;
     return d;
 }
 

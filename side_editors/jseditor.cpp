@@ -33,6 +33,7 @@ side_editors::SideEditorDesign design()
     d.text1 = QRect(4620, 360, 2895, 4815);
     d.filter = QStringLiteral("js(*.js)|*.js|すべて(*.*)|*.*");
     d.closingQuestion = QStringLiteral("ＪＳエディタの内容が変更しています。保存しますか？");
+    d.escape = platform::Unencodable::JavaScriptEscape;
     return d;
 }
 

@@ -59,6 +59,7 @@ SideEditor::SideEditor(const SideEditorDesign &design, QWidget *parent)
 {
     setObjectName(design.name);
     setWindowTitle(design.caption);
+    m_document->setProgramCodePageOnly(design.escape);
     // The face and size the forms were laid out for.
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     setFixedSize(platform::twipsToPixels(design.clientTwips.width()), platform::twipsToPixels(design.clientTwips.height()));

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/closingform.h"
+#include "platform/codec.h"
 
 #include <QRect>
 #include <QSize>
@@ -28,6 +29,9 @@ struct SideEditorDesign {
     QRect label1, list1, label2, list2, text1; // twips
     QString filter;                 // of the save dialog
     QString closingQuestion;
+    // How the save writes what the code page cannot hold: HTML character references mean
+    // nothing in a script or a style sheet.
+    platform::Unencodable escape = platform::Unencodable::CharacterReference;
 };
 
 // A side editor: two word lists that insert into its own edit box, its own file and the

@@ -62,8 +62,18 @@ private slots:
                                    "Option|オプション(&O)", "Version_Info|バージョン情報(&V)"}));
         QCOMPARE(itemsOf(f.find<QMenu>("File")),
                  (QStringList{"New_Create|新規作成(&N)", "html_New_Create|ＨＴＭＬで新規作成(&H)", "Open|開く(&O)",
-                              "SaveAttachment|上書き保存(&S)", "Save|名前を付けて保存(&A)", "Recent|最近使ったファイル(&R)", "-",
-                              "Print_Set|印刷ページ設定(&T)", "Print|印刷(&P)", "-", "End|終了(&X)"}));
+                              "SaveAttachment|上書き保存(&S)", "Save|名前を付けて保存(&A)", "Recent|最近使ったファイル(&R)",
+                              "Encoding", "-", "Print_Set|印刷ページ設定(&T)", "Print|印刷(&P)", "-", "End|終了(&X)"}));
+        QCOMPARE(f.find<QMenu>("Encoding")->title(), QStringLiteral("文字コード(&E)"));
+        QCOMPARE(itemsOf(f.find<QMenu>("Encoding")), (QStringList{"Reopen_Encoding", "Save_Encoding"}));
+        QCOMPARE(itemsOf(f.find<QMenu>("Reopen_Encoding")),
+                 (QStringList{"Reopen_ShiftJIS|Shift_JIS(&S)", "Reopen_UTF8|UTF-8(&U)", "Reopen_EUCJP|EUC-JP(&E)",
+                              "Reopen_ISO2022JP|ISO-2022-JP(&I)", "Reopen_UTF16LE|UTF-16LE(&L)", "Reopen_UTF16BE|UTF-16BE(&B)"}));
+        QCOMPARE(itemsOf(f.find<QMenu>("Save_Encoding")),
+                 (QStringList{"Save_ShiftJIS|Shift_JIS(&S)", "Save_UTF8|UTF-8(&U)", "Save_EUCJP|EUC-JP(&E)",
+                              "Save_ISO2022JP|ISO-2022-JP(&I)", "Save_UTF16LE|UTF-16LE(&L)", "Save_UTF16BE|UTF-16BE(&B)", "-",
+                              "Save_BOM|BOM を付ける(&M)", "-", "Save_CRLF|改行コード: CR LF(&W)", "Save_LF|改行コード: LF(&X)",
+                              "Save_CR|改行コード: CR(&C)"}));
         QCOMPARE(itemsOf(f.find<QMenu>("Edit")),
                  (QStringList{"Undo|元に戻す(&U)|Ctrl+Z", "Redo|繰り返し(&R)|Ctrl+Y", "-", "Cut|切り取り(&T)|Ctrl+X",
                               "Copy|コピー(&C)|Ctrl+C", "Paste|貼り付け(&P)|Ctrl+V", "Delete|削除(&L)|Del", "-",
@@ -125,7 +135,8 @@ private slots:
         QCOMPARE(m->statusPanel(1)->text(), QStringLiteral("2026/12/22 9:05:03"));
         QVERIFY(m->findChild<QTimer *>("Timer2")->isActive());
         QCOMPARE(m->findChild<QTimer *>("Timer2")->interval(), 1000);
-        QCOMPARE(m->statusPanel(4)->text(), QString());
+        // A new document: the program's code page with CR LF.
+        QCOMPARE(m->statusPanel(4)->text(), QStringLiteral("Shift_JIS · CR LF"));
         // Num Lock: the indicator follows the key where the system cannot be asked.
         const bool before = !m->statusPanel(3)->text().isEmpty();
         f.pressKey(Qt::Key_NumLock);

@@ -630,30 +630,53 @@ private slots:
     void charactersTheCodePageCannotHoldAreAskedAbout_data()
     {
         QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArray>("onDisk");
+        QTest::addColumn<QString>("offered"); // what the question offers to write
+        const QString emoji = QStringLiteral("a😀");
+        const QString hangul = QStringLiteral("a한b");
+        const QString js = QStringLiteral("JavaScript のエスケープ（\\uD55C など）");
+        const QString css = QStringLiteral("CSS のエスケープ（\\D55C など）");
+        // Character references mean nothing in a script or a style sheet: each gets its language's escape.
+        QTest::addRow("JSEditer: escapes") << QStringLiteral("JSEditer") << emoji << int(MsgResult::Yes)
+                                           << QByteArray("a\\uD83D\\uDE00") << js;
+        QTest::addRow("CSSEditer: escapes") << QStringLiteral("CSSEditer") << emoji << int(MsgResult::Yes)
+                                            << QByteArray("a\\1F600 ") << css;
+        QTest::addRow("JSEditer: hangul escaped") << QStringLiteral("JSEditer") << hangul << int(MsgResult::Yes)
+                                                  << QByteArray("a\\uD55Cb") << js;
+        QTest::addRow("CSSEditer: hangul escaped") << QStringLiteral("CSSEditer") << hangul << int(MsgResult::Yes)
+                                                   << QByteArray("a\\D55C b") << css;
         for (const char *form : {"JSEditer", "CSSEditer"}) {
-            QTest::addRow("%s: references", form) << QString::fromLatin1(form) << int(MsgResult::Yes) << QByteArray("a&#x1F600;");
-            QTest::addRow("%s: cancel", form) << QString::fromLatin1(form) << int(MsgResult::Cancel) << QByteArray();
+            const QString offered = qstrcmp(form, "JSEditer") == 0 ? js : css;
+            QTest::addRow("%s: question marks", form) << QString::fromLatin1(form) << emoji << int(MsgResult::No)
+                                                      << QByteArray("a?") << offered;
+            QTest::addRow("%s: cancel", form) << QString::fromLatin1(form) << emoji << int(MsgResult::Cancel)
+                                              << QByteArray() << offered;
         }
     }
     void charactersTheCodePageCannotHoldAreAskedAbout()
     {
         QFETCH(QString, form);
+        QFETCH(QString, typed);
         QFETCH(int, answer);
         QFETCH(QByteArray, onDisk);
+        QFETCH(QString, offered);
         writeSmallLists(f, form);
         f.start();
         SideEditor *editor = openEditor(f, form);
-        typeInto(editor->Text1, QStringLiteral("a😀"));
+        typeInto(editor->Text1, typed);
         f.messageAnswers = {MsgResult(answer)};
         f.fileAnswers = {f.path("e.txt")};
         f.click(form, editorInfo(form).saveButton);
         QCOMPARE(f.messages.size(), 1);
-        QVERIFY(f.messages.constFirst().request.text.contains(QStringLiteral("😀")));
+        const QString question = f.messages.constFirst().request.text;
+        QVERIFY(question.contains(QString(typed).remove(u'a').remove(u'b')));
+        QVERIFY2(question.contains(offered), qPrintable(question));
+        QVERIFY(!question.contains(QStringLiteral("文字参照")));
         QCOMPARE(f.readFile("e.txt"), onDisk);
         QCOMPARE(QFile::exists(f.path("e.txt")), !onDisk.isEmpty());
-        QCOMPARE(editor->Text1->text(), QStringLiteral("a😀"));
+        QCOMPARE(editor->Text1->text(), typed);
     }
 };
 
