@@ -2,6 +2,7 @@
 // decoded and encoded by the program's codec (which keeps undecodable bytes and finds
 // unencodable characters) beside plain QStringDecoder/QStringEncoder, the scan for unencodable
 // characters, and the same in UTF-8; median of 5 runs each.
+#include "measure.h"
 #include "platform/codec.h"
 
 #include <QCoreApplication>
@@ -36,54 +37,6 @@ Figures measure(const std::function<void()> &run)
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
-
-// Paragraphs of kanji, hiragana, katakana, punctuation and a little ASCII, as an HTML page has.
-QString japaneseHtml(qsizetype cp932Bytes)
-{
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    QString kanji;
-    for (int lead = 0x88; lead <= 0x98; ++lead) {
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F)
-                continue;
-            QByteArray pair(1, char(lead));
-            pair.append(char(trail));
-            const QString s = decoder.decode(pair);
-            if (s.size() == 1 && s.at(0) != QChar(0xFFFD))
-                kanji += s;
-        }
-    }
-    const QString hiragana = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"
-                                            "らりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ");
-    const QString katakana = QStringLiteral("アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
-                                            "ラリルレロワヲンガギグゲゴ");
-    QRandomGenerator rng(42);
-    QString text;
-    qsizetype bytes = 0;
-    while (bytes < cp932Bytes) {
-        QString line = QStringLiteral("<p class=\"body\">");
-        const int words = 20 + int(rng.bounded(40));
-        for (int i = 0; i < words; ++i) {
-            const int kind = int(rng.bounded(10));
-            if (kind < 4)
-                line += kanji.at(rng.bounded(int(kanji.size())));
-            else if (kind < 7)
-                line += hiragana.at(rng.bounded(int(hiragana.size())));
-            else if (kind < 8)
-                line += katakana.at(rng.bounded(int(katakana.size())));
-            else if (kind < 9)
-                line += QStringLiteral("、");
-            else
-                line += QStringLiteral("HTML");
-        }
-        line += QStringLiteral("。</p>\r\n");
-        // Kana and kanji are two bytes, the rest one.
-        for (QChar c : line)
-            bytes += c.unicode() < 0x80 ? 1 : 2;
-        text += line;
-    }
-    return text;
 }
 
 void printRow(const char *name, const Figures &f, qsizetype bytes, const char *check)
@@ -150,7 +103,7 @@ int main(int argc, char **argv)
     std::printf("first use (tables from ICU): %.1f ms, %s\n\n", double(firstUse.nsecsElapsed()) / 1e6,
                 probe == QStringLiteral("あ") ? "OK" : "MISMATCH");
 
-    const QString text = japaneseHtml(kBytes);
+    const QString text = bench::japaneseHtml(kBytes);
     compare("CP932 Japanese HTML", "windows-31j", text);
 
     // Some bytes no character has: each is kept, and the scan finds the unencodable ones.

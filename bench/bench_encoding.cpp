@@ -1,6 +1,7 @@
 // Cost of finding a document's encoding and decoding it: 50 MB of Japanese HTML in CP932, UTF-8
 // and EUC-JP through readText (detection, decode, line-end analysis), detectEncoding alone and
 // analyzeLineEnds alone, beside fromAnsi of the CP932 file (today's load); median of 5 runs.
+#include "measure.h"
 #include "platform/codec.h"
 #include "platform/textencoding.h"
 
@@ -31,52 +32,11 @@ double medianMs(const std::function<void()> &run)
     return ms[ms.size() / 2];
 }
 
-// Paragraphs of kanji, hiragana, katakana and a little ASCII, CR LF after each, as a page has.
-QString japaneseHtml(qsizetype cp932Bytes)
-{
-    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
-    QString kanji;
-    for (int lead = 0x88; lead <= 0x98; ++lead) {
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            QByteArray pair(1, char(lead));
-            pair.append(char(trail));
-            const QString s = decoder.decode(pair);
-            if (trail != 0x7F && s.size() == 1 && s.at(0) != QChar(0xFFFD))
-                kanji += s;
-        }
-    }
-    const QString kana = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"
-                                        "らりるれろわをんアイウエオカキクケコサシスセソタチツテトナニヌネノ");
-    QRandomGenerator rng(42);
-    QString text = QStringLiteral("<html>\r\n<head><title>文書</title></head>\r\n<body>\r\n");
-    qsizetype bytes = text.size() * 2;
-    while (bytes < cp932Bytes) {
-        QString line = QStringLiteral("<p class=\"body\">");
-        const int words = 20 + int(rng.bounded(40));
-        for (int i = 0; i < words; ++i) {
-            const int kind = int(rng.bounded(10));
-            if (kind < 4)
-                line += kanji.at(rng.bounded(int(kanji.size())));
-            else if (kind < 8)
-                line += kana.at(rng.bounded(int(kana.size())));
-            else if (kind < 9)
-                line += QStringLiteral("、");
-            else
-                line += QStringLiteral("HTML");
-        }
-        line += QStringLiteral("。</p>\r\n");
-        for (QChar c : line)
-            bytes += c.unicode() < 0x80 ? 1 : 2;
-        text += line;
-    }
-    return text;
-}
-
 } // namespace
 
 int main()
 {
-    const QString text = japaneseHtml(kBytes);
+    const QString text = bench::japaneseHtml(kBytes);
     const QByteArray cp932 = platform::toAnsi(text);
     QString decoded;
     const double baseline = medianMs([&] { decoded = platform::fromAnsi(cp932); });

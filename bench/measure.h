@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -77,6 +79,54 @@ inline platform::Seams messagesToStderr(platform::Seams seams = platform::seams(
         return platform::MsgResult::Ok;
     };
     return seams;
+}
+
+// Paragraphs of kanji, hiragana, katakana, punctuation and a little ASCII, as an HTML page has.
+inline QString japaneseHtml(qsizetype cp932Bytes)
+{
+    QStringDecoder decoder("windows-31j", QStringConverter::Flag::Stateless);
+    QString kanji;
+    for (int lead = 0x88; lead <= 0x98; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            QByteArray pair(1, char(lead));
+            pair.append(char(trail));
+            const QString s = decoder.decode(pair);
+            if (s.size() == 1 && s.at(0) != QChar(0xFFFD))
+                kanji += s;
+        }
+    }
+    const QString hiragana = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよ"
+                                            "らりるれろわをんがぎぐげござじずぜぞだぢづでどばびぶべぼぱぴぷぺぽ");
+    const QString katakana = QStringLiteral("アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨ"
+                                            "ラリルレロワヲンガギグゲゴ");
+    QRandomGenerator rng(42);
+    QString text;
+    qsizetype bytes = 0;
+    while (bytes < cp932Bytes) {
+        QString line = QStringLiteral("<p class=\"body\">");
+        const int words = 20 + int(rng.bounded(40));
+        for (int i = 0; i < words; ++i) {
+            const int kind = int(rng.bounded(10));
+            if (kind < 4)
+                line += kanji.at(rng.bounded(int(kanji.size())));
+            else if (kind < 7)
+                line += hiragana.at(rng.bounded(int(hiragana.size())));
+            else if (kind < 8)
+                line += katakana.at(rng.bounded(int(katakana.size())));
+            else if (kind < 9)
+                line += QStringLiteral("、");
+            else
+                line += QStringLiteral("HTML");
+        }
+        line += QStringLiteral("。</p>\r\n");
+        // Kana and kanji are two bytes, the rest one.
+        for (QChar c : line)
+            bytes += c.unicode() < 0x80 ? 1 : 2;
+        text += line;
+    }
+    return text;
 }
 
 } // namespace bench

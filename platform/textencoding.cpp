@@ -1,5 +1,7 @@
 #include "textencoding.h"
 
+#include "unencodablescan.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -71,41 +73,6 @@ void walkText(QStringView text, OnChar onChar, OnByte onByte, OnBad onBad)
     }
 }
 
-// The unencodable characters with their lines and columns, counted only up to each one kept.
-class Collector
-{
-public:
-    Collector(QStringView text, int limit) : m_text(text), m_limit(std::max(limit, 0)) {}
-    void add(qsizetype offset, char32_t c)
-    {
-        ++m_scan.count;
-        if (m_scan.first.size() >= m_limit)
-            return;
-        const char16_t *in = m_text.utf16();
-        for (qsizetype i = m_scanned; i < offset; ++i) {
-            const char16_t u = in[i];
-            if (u == u'\r' || u == u'\n') {
-                if (u == u'\r' && i + 1 < m_text.size() && in[i + 1] == u'\n')
-                    ++i;
-                ++m_line;
-                m_column = 1;
-            } else if (!isLow(u) || i == 0 || !isHigh(in[i - 1])) {
-                ++m_column;
-            }
-        }
-        m_scanned = offset;
-        m_scan.first.append({offset, m_line, m_column, c});
-    }
-    UnencodableScan take() { return std::move(m_scan); }
-
-private:
-    QStringView m_text;
-    int m_limit;
-    UnencodableScan m_scan;
-    qsizetype m_scanned = 0;
-    int m_line = 1;
-    int m_column = 1;
-};
 
 const uchar *bytesOf(QByteArrayView bytes) { return reinterpret_cast<const uchar *>(bytes.data()); }
 
@@ -900,7 +867,7 @@ UnencodableScan findUnencodable(QStringView text, Encoding encoding, int limit)
     case Encoding::CodePage: return findUnencodable(text, limit);
     default: break;
     }
-    Collector found(text, limit);
+    UnencodableCollector found(text, limit);
     const auto bad = [&](qsizetype i, char32_t c) { found.add(i, c); };
     const auto none = [](uchar) {};
     switch (encoding) {
