@@ -7,6 +7,7 @@
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "platform/textencoding.h"
+#include "leftovers.h"
 #include "testmain.h"
 #include "tools/finder.h"
 #include "windowtest.h"
@@ -77,19 +78,7 @@ void caretToLineEnd(const AppFixture &f, int line)
     e->setSelStart(e->offsetOf(line, e->lineText(line).size()));
 }
 
-// Leaves what a run that crashed leaves: the unsaved text of a document with that path.
-void leaveRecoveryFile(const QString &dir, const QString &documentPath, const QString &text)
-{
-    platform::TextBox editor;
-    documents::Document document;
-    document.attachEditor(&editor);
-    document.setPath(documentPath);
-    documents::RecoveryJournal journal(document, dir);
-    QVERIFY(journal.start());
-    editor.setText(text);
-    editor.setModified(true);
-    journal.writeNow();
-}
+using testsupport::leaveRecoveryFile;
 
 // A file with every kind of line end, LF the most common: CR LF, LF, CR, LF, LF, none.
 const QByteArray kMixed = "a1\r\nb2\nc3\rd4\ne5\nf6";

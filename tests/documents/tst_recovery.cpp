@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "side_editors/sideeditor.h"
+#include "leftovers.h"
 #include "testmain.h"
 #include "textboxprobe.h"
 
@@ -37,21 +38,7 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Leaves behind what a run that crashed leaves: a recovery file whose run holds no lock.
-void leaveRecoveryFile(const QString &dir, const QString &documentPath, const QString &text)
-{
-    platform::TextBox editor;
-    documents::Document document;
-    document.attachEditor(&editor);
-    document.setPath(documentPath);
-    documents::RecoveryJournal journal(document, dir);
-    QVERIFY(journal.start());
-    editor.setText(text);
-    editor.setModified(true);
-    journal.writeNow();
-    QVERIFY(QFile::exists(journal.filePath()));
-    // Destroyed without finish(): the file stays, as after a crash.
-}
+using testsupport::leaveRecoveryFile;
 
 // Types any text, as a keyboard layout that has those characters would.
 void typeAny(QWidget *target, const QString &text)
