@@ -22,6 +22,7 @@
 #include "documents/recently.h"
 #include "editor/browse.h"
 #include "editor/editcommands.h"
+#include "editor/htmlcolours.h"
 #include "editor/preview.h"
 #include "editor/texthistory.h"
 #include "markup/htmlbar.h"
@@ -242,6 +243,7 @@ editor::Browse *Main::createBrowse()
         form->Text1->setBackColor(platform::colorFromRgb(*m_state.EditorBackColor));
     if (m_state.EditorTextColor)
         form->Text1->setForeColor(platform::colorFromRgb(*m_state.EditorTextColor));
+    applyHighlighting(form->Text1);
     m_document->attachEditor(form->Text1);
     // The preview is written in the document's encoding, so that its own declaration holds.
     form->preview()->setEncodingSource([this] { return m_document->format().encoding; });
@@ -474,7 +476,23 @@ void Main::setEditorColors(std::optional<quint32> back, std::optional<quint32> t
             e->setBackColor(platform::colorFromRgb(*back));
         if (text)
             e->setForeColor(platform::colorFromRgb(*text));
+        applyHighlighting(e);
     }
+}
+
+void Main::setHighlighting(bool on)
+{
+    m_state.Highlighting = on;
+    if (platform::TextBox *e = editor())
+        applyHighlighting(e);
+}
+
+// The colours follow the editor's: they are made again whenever those change.
+void Main::applyHighlighting(platform::TextBox *e) const
+{
+    e->setLineColourer(m_state.Highlighting ? std::make_shared<editor::HtmlColourer>(
+                                                  editor::HtmlPalette::forEditor(e->backColor(), e->foreColor()))
+                                            : nullptr);
 }
 
 void Main::setHTMLBarHeightTwips(int twips)

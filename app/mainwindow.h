@@ -94,6 +94,8 @@ public:
 
     // The editor colours Apply put into effect; a new document window takes them.
     void setEditorColors(std::optional<quint32> back, std::optional<quint32> text);
+    // The markup in colour or not, in the document window now and later.
+    void setHighlighting(bool on);
     void setHTMLBarHeightTwips(int twips);
 
 protected:
@@ -102,6 +104,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void applyHighlighting(platform::TextBox *e) const;
     void registerChildWindows();
     editor::Browse *createBrowse();
     void onEditorChanged(int lineCount, bool empty);

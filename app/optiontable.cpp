@@ -79,6 +79,8 @@ void newLf(Main &f, bool on, bool)
     d.setNewDocumentFormat(d.newDocumentEncoding(), on ? platform::LineEnd::Lf : platform::LineEnd::CrLf);
 }
 
+void highlight(Main &f, bool on, bool) { f.setHighlighting(on); }
+
 template <bool editor::EditorOptions::*flag>
 void keyFlag(Main &f, bool on, bool)
 {
@@ -106,6 +108,7 @@ const std::vector<OptionRow> &optionRows()
         {"KeyT", 13, settings::isNumberOne, keyFlag<&EditorOptions::KeyTEnabled>},
         {"NewUTF8", 14, settings::isNumberOne, newUtf8},
         {"NewLF", 15, settings::isNumberOne, newLf},
+        {"Highlight", 16, settings::isOnUnlessZero, highlight},
     };
     return rows;
 }

@@ -16,6 +16,8 @@ struct ProgramState : editor::EditorOptions {
     // The editor colours the options put into effect (Windows RGB); none: the editor's own.
     std::optional<quint32> EditorBackColor;
     std::optional<quint32> EditorTextColor;
+    // The markup in colour (on unless the options turn it off).
+    bool Highlighting = true;
 };
 
 } // namespace app

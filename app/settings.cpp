@@ -104,6 +104,11 @@ bool isNumberOne(const QString &value)
     return d && *d == 1.0;
 }
 
+bool isOnUnlessZero(const QString &value)
+{
+    return value.trimmed().isEmpty() || isNumberOne(value);
+}
+
 quint32 parseColorValue(const QString &value)
 {
     QStringView s = value;

@@ -24,6 +24,8 @@ std::optional<qint16> parseLayoutValue(const QString &value);
 bool isExactlyOne(const QString &value);
 // The other switches: read as a number, on when it equals 1 ("1", "01", "1.0").
 bool isNumberOne(const QString &value);
+// On unless stored as off: a switch that is on before the options are first applied.
+bool isOnUnlessZero(const QString &value);
 // ColorValueB/F: the decimal number at the start of the text, 0 when there is none;
 // kept within the RGB range.
 quint32 parseColorValue(const QString &value);

@@ -104,7 +104,12 @@ int main(int argc, char **argv)
 
     QString expected = line;
     bool typingOk = true, undoOk = true, redoOk = true;
-    for (const auto &[where, caret] : {std::pair{"middle", int(line.size() / 2)}, std::pair{"start", 0}}) {
+    // Each without the markup coloured, then with.
+    const std::pair<const char *, int> places[] = {{"middle", int(line.size() / 2)}, {"start", 0}};
+    for (int run = 0; run < 4; ++run) {
+        const bool colours = run >= 2;
+        const auto &[where, caret] = places[run % 2];
+        frame.setHighlighting(colours);
         editor->setSelStart(caret);
         QCoreApplication::processEvents();
         std::vector<double> typeMs, undoMs, redoMs;
@@ -146,7 +151,7 @@ int main(int argc, char **argv)
         }
         redoOk = redoOk && editor->text() == withTyping;
         expected = withTyping;
-        const QByteArray label = QByteArray("keystroke, ") + where;
+        const QByteArray label = QByteArray("keystroke, ") + where + (colours ? ", colours" : ", plain");
         row(label.constData(), stats(typeMs), "median < 30 ms");
         row("  undo step", stats(undoMs), "");
         row("  redo step", stats(redoMs), "");
@@ -183,13 +188,17 @@ int main(int argc, char **argv)
         pasteMs.push_back(double(step.nsecsElapsed()) / 1e6);
     }
     const int grown = editor->lineText(1).size();
-    editor->setSelStart(editor->lineStart(1) + grown / 2);
-    std::vector<double> pastedTypeMs;
-    for (int i = 0; i < kKeystrokes; ++i) {
-        step.start();
-        typeKey(editor, int(Qt::Key_A) + i % 26, QString(QChar(u'a' + i % 26)));
+    std::vector<double> pastedTypeMs[2];
+    for (const bool colours : {false, true}) {
+        frame.setHighlighting(colours);
+        editor->setSelStart(editor->lineStart(1) + grown / 2);
         QCoreApplication::processEvents();
-        pastedTypeMs.push_back(double(step.nsecsElapsed()) / 1e6);
+        for (int i = 0; i < kKeystrokes; ++i) {
+            step.start();
+            typeKey(editor, int(Qt::Key_A) + i % 26, QString(QChar(u'a' + i % 26)));
+            QCoreApplication::processEvents();
+            pastedTypeMs[colours].push_back(double(step.nsecsElapsed()) / 1e6);
+        }
     }
     int longestRow = 0;
     for (QTextBlock b = testsupport::doc(*editor)->begin(); b.isValid(); b = b.next())
@@ -198,7 +207,8 @@ int main(int argc, char **argv)
                 2000, grown);
     std::printf("  %-28s %12s %12s %12s   %s\n", "per step", "median", "p99", "max", "target");
     row("paste", stats(pasteMs), "");
-    row("keystroke in the line", stats(pastedTypeMs), "median < 3 ms");
+    row("keystroke in the line, plain", stats(pastedTypeMs[0]), "median < 3 ms");
+    row("keystroke in the line, colours", stats(pastedTypeMs[1]), "median < 3 ms");
     std::printf("  longest row %d characters (rows are parted once typing pauses)\n", longestRow);
 
     std::printf("  peak RSS of the process (VmHWM)   %.1f MB\n", peakRssMb());

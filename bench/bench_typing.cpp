@@ -1,7 +1,8 @@
 // Cost of typing, undo and redo in the editor, for a 5 MB and a 50 KB CP932 document: 10,000
 // keystrokes sent to the editor as key events, then 10,000 undo steps and 10,000 redo steps,
 // each followed by one round of event processing; time per step and the growth of the RSS.
-// Each document runs in a child process of its own, so that its memory figures start clean.
+// Each document runs in a child process of its own, so that its memory figures start clean, once
+// with the markup coloured and once without.
 // A second child per document does the same to a bare text box and its undo history, without the
 // frame: the history's own time and memory per step.
 #include "app/mainwindow.h"
@@ -133,7 +134,9 @@ int runChild(int argc, char **argv)
     // A message box would wait for a click nobody makes.
     const platform::SeamsGuard quietMessages(bench::messagesToStderr());
     const QString path = QString::fromLocal8Bit(argv[2]);
-    const QString label = QString::fromLocal8Bit(argv[3]);
+    const bool colours = argc > 4 && qstrcmp(argv[4], "colours") == 0;
+    const QString label = QString::fromLocal8Bit(argv[3]) + (colours ? QStringLiteral(", highlighting on")
+                                                                     : QStringLiteral(", highlighting off"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
@@ -155,6 +158,8 @@ int runChild(int argc, char **argv)
         std::printf("no editor after start-up\n");
         return 1;
     }
+    frame.setHighlighting(colours);
+    QCoreApplication::processEvents();
     if (!exposed || !active)
         std::fprintf(stderr, "warning: frame exposed %d, active %d\n", int(exposed), int(active));
 
@@ -405,11 +410,13 @@ int main(int argc, char **argv)
             return 1;
         file.close();
 
-        for (const char *mode : {"--child", "--history"}) {
+        for (const char *mode : {"--child", "--child-colours", "--history"}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.setWorkingDirectory(dir.path());
-            child.start(self, {QLatin1String(mode), path, QLatin1String(d.label)});
+            const bool colours = qstrcmp(mode, "--child-colours") == 0;
+            child.start(self, {QLatin1String(colours ? "--child" : mode), path, QLatin1String(d.label),
+                               QLatin1String(colours ? "colours" : "plain")});
             if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
                 std::printf("\n== %s document (%s): the run failed (exit %d)\n", d.label, mode, child.exitCode());
             std::fflush(stdout);

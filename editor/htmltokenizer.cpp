@@ -47,7 +47,10 @@ constexpr QStringView kScriptKeywords[] = {
 class Scanner
 {
 public:
-    Scanner(QStringView line, LineState state) : s(line), n(line.size()) { out.end = state; }
+    Scanner(QStringView line, LineState state, bool lineEnds) : s(line), n(line.size()), lineEnds(lineEnds)
+    {
+        out.end = state;
+    }
 
     LineSpans run()
     {
@@ -62,7 +65,7 @@ public:
             }
         }
         // An empty line in a script still ends its one-line strings.
-        if (n == 0 && (out.end.context == Context::Script || out.end.context == Context::Style))
+        if (n == 0 && lineEnds && (out.end.context == Context::Script || out.end.context == Context::Style))
             endOfCodeLine(false);
         return std::move(out);
     }
@@ -70,6 +73,7 @@ public:
 private:
     QStringView s;
     qsizetype n;
+    bool lineEnds;
     qsizetype i = 0;
     LineSpans out;
 
@@ -329,8 +333,12 @@ private:
 
     void endOfCodeLine(bool escapedEnd)
     {
+        if (!lineEnds)
+            return;
         // Only template literals and escaped line ends carry a string to the next line.
         const Within w = st().within;
+        if (w == Within::LineComment)
+            st().within = Within::Nothing;
         if ((w == Within::SingleQuoted || w == Within::DoubleQuoted) && !escapedEnd)
             st().within = Within::Nothing;
     }
@@ -354,6 +362,10 @@ private:
             case Within::SingleQuoted: escapedEnd = quoted(u'\'', limit); continue;
             case Within::DoubleQuoted: escapedEnd = quoted(u'"', limit); continue;
             case Within::BackQuoted: escapedEnd = quoted(u'`', limit); continue;
+            case Within::LineComment:
+                add(i, limit, TokenKind::CodeComment);
+                i = limit;
+                continue;
             default: break;
             }
             escapedEnd = false;
@@ -364,6 +376,7 @@ private:
             } else if (!css && c == u'/' && i + 1 < limit && s[i + 1] == u'/') {
                 add(i, limit, TokenKind::CodeComment);
                 i = limit;
+                st().within = Within::LineComment;
             } else if (c == u'"' || c == u'\'' || (!css && c == u'`')) {
                 add(i, i + 1, TokenKind::String);
                 ++i;
@@ -418,14 +431,14 @@ LineState LineState::fromInt(int value)
     const int context = value & ((1 << kContextBits) - 1);
     const int within = value >> kContextBits & ((1 << kWithinBits) - 1);
     const int opens = value >> (kContextBits + kWithinBits);
-    if (context > int(Context::Style) || within > int(Within::BlockComment) || opens > int(RawText::Style))
+    if (context > int(Context::Style) || within > int(Within::LineComment) || opens > int(RawText::Style))
         return {};
     return {Context(context), Within(within), RawText(opens)};
 }
 
-LineSpans tokenizeLine(QStringView line, LineState previous)
+LineSpans tokenizeLine(QStringView line, LineState previous, bool lineEnds)
 {
-    return Scanner(line, previous).run();
+    return Scanner(line, previous, lineEnds).run();
 }
 
 } // namespace editor

@@ -35,6 +35,7 @@ enum class Within : quint8 {
     DoubleQuoted,
     BackQuoted,
     BlockComment,
+    LineComment, // a // comment whose line goes on in the next row
 };
 // The element whose opening tag is in progress, if its content is script or style.
 enum class RawText : quint8 { None, Script, Style };
@@ -62,6 +63,8 @@ struct LineSpans {
     LineState end;
 };
 
-LineSpans tokenizeLine(QStringView line, LineState previous);
+// lineEnds false: the text is part of a line that goes on (a row of a long line), so what
+// ends at a line's end (a // comment, a one-line string) goes on too.
+LineSpans tokenizeLine(QStringView line, LineState previous, bool lineEnds = true);
 
 } // namespace editor

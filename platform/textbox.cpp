@@ -1,5 +1,6 @@
 #include "textbox.h"
 #include "bytemarks.h"
+#include "linecolours.h"
 #include "codec.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -259,6 +261,13 @@ public:
     explicit TextView(TextBox *box) : QPlainTextEdit(box), m_box(box) {}
 
     void baseKeyPress(QKeyEvent *event) { QPlainTextEdit::keyPressEvent(event); }
+    QTextBlock topBlock() const { return firstVisibleBlock(); }
+    void repaintBlock(const QTextBlock &block)
+    {
+        const QRectF r = blockBoundingGeometry(block).translated(contentOffset());
+        if (r.bottom() >= 0 && r.top() <= viewport()->height())
+            viewport()->update(QRect(0, int(r.top()), viewport()->width(), int(std::ceil(r.height())) + 1));
+    }
     void baseInputMethod(QInputMethodEvent *event) { QPlainTextEdit::inputMethodEvent(event); }
     void baseInsertFromMimeData(const QMimeData *source) { QPlainTextEdit::insertFromMimeData(source); }
 
@@ -285,6 +294,19 @@ protected:
     {
         QPlainTextEdit::mouseDoubleClickEvent(event);
         m_box->viewDoubleClicked();
+    }
+    void scrollContentsBy(int dx, int dy) override
+    {
+        QPlainTextEdit::scrollContentsBy(dx, dy);
+        if (dy != 0 && m_box->m_colours)
+            m_box->m_colours->colourShown();
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        // Scrolling and edits colour what comes into sight; this is for the rest (a resize).
+        if (m_box->m_colours)
+            m_box->m_colours->colourShown(true);
+        QPlainTextEdit::paintEvent(event);
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -520,6 +542,11 @@ int TextBox::breaksBefore(DocPosition position) const
     return int(std::lower_bound(m_breaks.begin(), m_breaks.end(), position.value) - m_breaks.begin());
 }
 
+bool TextBox::continuesLine(const QTextBlock &block) const
+{
+    return !m_breaks.empty() && block.isValid() && isBreakAt(DocPosition(block.position() - 1));
+}
+
 bool TextBox::continuesLine(int blockNumber) const
 {
     if (blockNumber <= 0 || m_breaks.empty())
@@ -658,6 +685,8 @@ void TextBox::dropRowsOfNothing()
     }
     m_changedFrom = m_changedTo = -1;
     m_quietRevisions += doc->revision() - revision;
+    if (m_colours)
+        m_colours->compositionIn(m_view->textCursor().block(), isComposing());
 }
 
 void TextBox::splitLongRows()
@@ -740,6 +769,8 @@ void TextBox::splitRowsBetween(DocPosition fromPosition, DocPosition toPosition)
         cursor.endEditBlock();
     }
     m_quietRevisions += doc->revision() - revision;
+    if (m_colours)
+        m_colours->compositionIn(m_view->textCursor().block(), isComposing());
     QTextCursor c = m_view->textCursor();
     if (toPlain(DocPosition(c.position())) != caret || toPlain(DocPosition(c.anchor())) != anchor) {
         c.setPosition(fromPlain(anchor).value);
@@ -1040,6 +1071,8 @@ void TextBox::viewInputMethod(QInputMethodEvent *event)
         } else {
             m_view->baseInputMethod(event);
         }
+        if (m_colours)
+            m_colours->compositionIn(m_view->textCursor().block(), isComposing());
         splitLongRowsAfterTyping();
         return;
     }
@@ -1057,6 +1090,8 @@ void TextBox::viewInputMethod(QInputMethodEvent *event)
         doc->setModified(wasModified);
     }
     m_quietRevisions += doc->revision() - revision;
+    if (m_colours)
+        m_colours->compositionIn(m_view->textCursor().block(), isComposing());
     if (!isComposing()) {
         // Cancelled: the selection is back.
         const QTextCursor held = releaseSelection();
@@ -1448,6 +1483,57 @@ bool TextBox::isModified() const
 void TextBox::setModified(bool modified)
 {
     m_view->document()->setModified(modified);
+}
+
+void TextBox::setLineColourer(std::shared_ptr<const LineColourer> colourer)
+{
+    if (!m_colours && !colourer)
+        return;
+    if (!m_colours)
+        m_colours = new LineColours(
+            m_view, [this](const QTextBlock &block) { return continuesLine(block); },
+            [this] { return m_view->topBlock(); }, [this](const QTextBlock &block) { m_view->repaintBlock(block); });
+    m_colours->setColourer(std::move(colourer));
+}
+
+const LineColourer *TextBox::lineColourer() const
+{
+    return m_colours ? m_colours->colourer() : nullptr;
+}
+
+QList<QTextLayout::FormatRange> TextBox::lineColours(int line) const
+{
+    QList<QTextLayout::FormatRange> out;
+    if (line < 0 || line >= lineCount())
+        return out;
+    QTextBlock block = m_view->document()->findBlock(toDocument(lineStart(line)).value);
+    int column = 0;
+    for (bool first = true; block.isValid() && (first || continuesLine(block)); first = false, block = block.next()) {
+        if (const QTextLayout *layout = block.layout()) {
+            for (QTextLayout::FormatRange r : layout->formats()) {
+                if (!LineColours::isColourFormat(r.format))
+                    continue;
+                r.start += column;
+                // A range the row before ended with goes on in this row.
+                if (!out.isEmpty() && out.last().start + out.last().length == r.start && out.last().format == r.format)
+                    out.last().length += r.length;
+                else
+                    out.append(r);
+            }
+        }
+        column += block.length() - 1;
+    }
+    return out;
+}
+
+int TextBox::colouredRowCount() const
+{
+    return m_colours ? m_colours->colouredBlockCount() : 0;
+}
+
+bool TextBox::isColouringBehind() const
+{
+    return m_colours && m_colours->isCatchingUp();
 }
 
 void TextBox::markUndecodedBytes()

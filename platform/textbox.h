@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringView>
+#include <QTextLayout>
 #include <QWidget>
 #include <compare>
 #include <functional>
@@ -18,11 +19,14 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QTextCharFormat;
 class QTextCursor;
+class QTextBlock;
 class QTimer;
 
 namespace platform {
 
 class TextView;
+class LineColourer;
+class LineColours;
 
 // A position in the text as the undo history keeps it: a line end is one character ('\n').
 // Its own type, so that it cannot be taken for a model offset (where CR LF counts two).
@@ -102,6 +106,10 @@ public:
     QColor backColor() const;
     QColor foreColor() const;
 
+    // Colours the lines as they are shown, or with nullptr stops and takes the colours away.
+    void setLineColourer(std::shared_ptr<const LineColourer> colourer);
+    const LineColourer *lineColourer() const;
+
     // Shows the bytes the code page could not decode (byte marks) as boxes, or stops.
     void markUndecodedBytes();
     void clearUndecodedByteMarks();
@@ -162,6 +170,12 @@ public:
     QString rowsProblem() const;
     // Checks the rows after every change (always on in debug builds; the tests turn it on).
     static void setCheckingRows(bool on);
+    // The colours a line is shown in now, in its columns, its rows as one; nothing for a line
+    // not shown since it changed.
+    QList<QTextLayout::FormatRange> lineColours(int line) const;
+    // Rows that hold colours, and whether colouring is still catching up in the background.
+    int colouredRowCount() const;
+    bool isColouringBehind() const;
     // A block separator of this character format parts a line into rows.
     static bool isBreakFormat(const QTextCharFormat &format);
 
@@ -202,6 +216,7 @@ private:
     QString rawWithoutBreaks(DocPosition from, DocPosition to) const;
     // The first block of the line the block belongs to, and the block after the line's last.
     bool continuesLine(int blockNumber) const;
+    bool continuesLine(const QTextBlock &block) const;
     QString wholeLineText(int firstBlock, int *nextBlock) const;
 
     // What the view does, through the text box.
@@ -229,6 +244,8 @@ private:
     void checkRows() const;
 
     TextView *m_view = nullptr;
+    // Made on the first colourer; the view owns it.
+    LineColours *m_colours = nullptr;
     QTimer *m_splitTimer = nullptr;
     // The selection a composition began over: it stays in the text until the commit replaces it.
     std::unique_ptr<QTextCursor> m_heldSelection;

@@ -34,7 +34,7 @@ char letter(TokenKind kind)
 QString name(LineState state)
 {
     static const char *const contexts[] = {"text", "comment", "doctype", "tag", "script", "style"};
-    static const char *const withins[] = {"", "", "attr", "=", "'", "\"", "`", "/*"};
+    static const char *const withins[] = {"", "", "attr", "=", "'", "\"", "`", "/*", "//"};
     QString text = QString::fromLatin1(contexts[int(state.context)]);
     if (*withins[int(state.within)])
         text += u' ' + QString::fromLatin1(withins[int(state.within)]);
@@ -169,6 +169,46 @@ private slots:
     }
 
     // The highlighter keeps the state as an int, -1 for a block never coloured.
+    // A line parted into rows inside what goes on to the line's end (a // comment, a string, a
+    // comment, a value): the rows, the first told that its line goes on, read as the line does.
+    void rowsGoOn_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<int>("split");
+        QTest::newRow("line comment") << QStringLiteral("x = 1; // a comment here") << QStringLiteral("script") << 12;
+        QTest::newRow("line comment then the end tag")
+            << QStringLiteral("x(); // note </script><b>") << QStringLiteral("script") << 8;
+        QTest::newRow("single-quoted string") << QStringLiteral("s = 'one two'; f(1);") << QStringLiteral("script") << 8;
+        QTest::newRow("double-quoted string in a style")
+            << QStringLiteral("a { content: \"x y\" } b { }") << QStringLiteral("style") << 15;
+        QTest::newRow("html comment") << QStringLiteral("<!-- a b --><p>") << QStringLiteral("text") << 6;
+        QTest::newRow("quoted value") << QStringLiteral("<p title=\"a b c\">") << QStringLiteral("text") << 12;
+    }
+
+    void rowsGoOn()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, previous);
+        QFETCH(int, split);
+        LineState state;
+        QVERIFY(stateNamed(previous, &state));
+        const auto kinds = [](QStringView text, const editor::LineSpans &spans) {
+            QString out(text.size(), u'.');
+            for (const editor::TokenSpan &s : spans.spans)
+                for (qsizetype c = s.start; c < s.start + s.length; ++c)
+                    out[c] = QLatin1Char(letter(s.kind));
+            return out;
+        };
+        const editor::LineSpans whole = editor::tokenizeLine(line, state);
+        const QStringView first = QStringView(line).first(split), second = QStringView(line).sliced(split);
+        const editor::LineSpans a = editor::tokenizeLine(first, state, false);
+        const editor::LineSpans b = editor::tokenizeLine(second, a.end);
+        QCOMPARE(kinds(first, a) + kinds(second, b), kinds(line, whole));
+        QCOMPARE(name(b.end), name(whole.end));
+        QCOMPARE(LineState::fromInt(a.end.toInt()), a.end);
+    }
+
     void stateAsInt()
     {
         QCOMPARE(LineState::fromInt(-1), LineState());
