@@ -70,6 +70,8 @@ Options::Options(QWidget *parent) : QWidget(parent)
     SSTab1->addTab(keys, QStringLiteral("キー割り当て"));
     auto *newDocuments = new QWidget;
     SSTab1->addTab(newDocuments, QStringLiteral("新規文書"));
+    auto *view = new QWidget;
+    SSTab1->addTab(view, QStringLiteral("表示"));
 
     Frame1 = new QGroupBox(standard);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -106,6 +108,11 @@ Options::Options(QWidget *parent) : QWidget(parent)
     platform::placeTwips(Frame3, 120, 120, 4800, 3240);
     checks[13] = makeCheck(Frame3, 14, QStringLiteral("新規文書の文字コードを UTF-8 にする"), 240, 240, 4300);
     checks[14] = makeCheck(Frame3, 15, QStringLiteral("新規文書の改行コードを LF にする"), 240, 680, 4300);
+
+    Frame4 = new QGroupBox(view);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    platform::placeTwips(Frame4, 120, 120, 4800, 3240);
+    checks[17] = makeCheck(Frame4, 18, QStringLiteral("プレビューを横に表示する"), 240, 1120, 4300);
 
     Command2 = makeButton(this, "Command2", QStringLiteral("適用"), 2280, 4140, 1335, 375);
     Command3 = makeButton(this, "Command3", QStringLiteral("キャンセル"), 3780, 4140, 1335, 375);

@@ -79,6 +79,8 @@ void newLf(Main &f, bool on, bool)
     d.setNewDocumentFormat(d.newDocumentEncoding(), on ? platform::LineEnd::Lf : platform::LineEnd::CrLf);
 }
 
+void splitPreview(Main &f, bool on, bool) { f.setSplitPreview(on); }
+
 template <bool editor::EditorOptions::*flag>
 void keyFlag(Main &f, bool on, bool)
 {
@@ -106,6 +108,7 @@ const std::vector<OptionRow> &optionRows()
         {"KeyT", 13, settings::isNumberOne, keyFlag<&EditorOptions::KeyTEnabled>},
         {"NewUTF8", 14, settings::isNumberOne, newUtf8},
         {"NewLF", 15, settings::isNumberOne, newLf},
+        {"SplitPreview", 18, settings::isNumberOne, splitPreview},
     };
     return rows;
 }
