@@ -144,7 +144,10 @@ int main(int argc, char **argv)
         qputenv("TAGLOOM_PLUGIN_DIR", TAGLOOM_BINARY_DIR);
     QApplication app(argc, argv);
     platform::reloadAnsiCodec();
-    const platform::SeamsGuard guard(bench::messagesToStderr());
+    platform::Seams seams = bench::messagesToStderr();
+    // The typed letters are not saved at the end of a run.
+    seams.messageBox = [](QWidget *, const platform::MessageRequest &) { return platform::MsgResult::No; };
+    const platform::SeamsGuard guard(seams);
     QDir::setCurrent(dir.path());
     {
         QFile ini(dir.filePath(QStringLiteral("set.ini")));
