@@ -23,6 +23,7 @@
 #include "editor/browse.h"
 #include "editor/editcommands.h"
 #include "editor/htmlcolours.h"
+#include "editor/livepreview.h"
 #include "editor/preview.h"
 #include "editor/texthistory.h"
 #include "markup/htmlbar.h"
@@ -246,7 +247,10 @@ editor::Browse *Main::createBrowse()
     applyHighlighting(form->Text1);
     m_document->attachEditor(form->Text1);
     // The preview is written in the document's encoding, so that its own declaration holds.
-    form->preview()->setEncodingSource([this] { return m_document->format().encoding; });
+    form->setEncodingSource([this] { return m_document->format().encoding; });
+    connect(form, &editor::Browse::splitMoved, this, [this, form] { m_splitTwips = form->splitWidthsTwips(); });
+    form->setSplitWidthsTwips(m_splitTwips);
+    form->setSplitPreview(m_splitPreview);
     connect(form, &QObject::destroyed, m_actionState, [state = m_actionState] { state->setDocumentWindowOpen(false); });
     return form;
 }
@@ -324,6 +328,17 @@ void Main::Load(const QString &commandLine)
         setWindowState(Qt::WindowMinimized);
     else
         setWindowState(Qt::WindowNoState);
+
+    // Widths a split window had; missing or unreadable ones leave it halved.
+    const std::optional<qint16> editorWidth = settings::parseLayoutValue(
+        settings::readValue(QLatin1String(settings::kFormSection), QStringLiteral("SplitEditorWidth")));
+    const std::optional<qint16> pageWidth = settings::parseLayoutValue(
+        settings::readValue(QLatin1String(settings::kFormSection), QStringLiteral("SplitPreviewWidth")));
+    if (editorWidth && pageWidth && *editorWidth > 0 && *pageWidth > 0) {
+        m_splitTwips = {*editorWidth, *pageWidth};
+        if (editor::Browse *b = browse())
+            b->setSplitWidthsTwips(m_splitTwips);
+    }
 
     Options *o = options();
     for (const app::OptionRow &row : app::optionRows()) {
@@ -453,6 +468,27 @@ void Main::toggleTopWindow()
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (wasVisible)
         show();
+}
+
+void Main::setSplitPreview(bool on)
+{
+    m_splitPreview = on;
+    m_actions->action(names::kSplitPreview)->setChecked(on);
+    if (Options *o = options())
+        o->check(18)->setChecked(on);
+    if (editor::Browse *b = browse()) {
+        if (!on && b->splitPreview())
+            m_splitTwips = b->splitWidthsTwips();
+        b->setSplitPreview(on);
+    }
+}
+
+void Main::splitPreviewToggled()
+{
+    // Triggering already flipped the check mark.
+    const bool on = m_actions->action(names::kSplitPreview)->isChecked();
+    setSplitPreview(on);
+    WriteOptionSetting(QStringLiteral("SplitPreview"), on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Main::applyOptions()
@@ -597,6 +633,12 @@ void Main::storePlacement()
     WriteLayoutSetting(QStringLiteral("MainWidth"), settings::layoutText(frame.width()));
     WriteLayoutSetting(QStringLiteral("MainHeight"), settings::layoutText(frame.height()));
     WriteLayoutSetting(QStringLiteral("MainState"), QString::number(app::windowStateCode(this)));
+    if (editor::Browse *b = browse(); b && b->splitPreview())
+        m_splitTwips = b->splitWidthsTwips();
+    if (m_splitTwips.size() == 2) {
+        WriteLayoutSetting(QStringLiteral("SplitEditorWidth"), settings::layoutText(m_splitTwips[0]));
+        WriteLayoutSetting(QStringLiteral("SplitPreviewWidth"), settings::layoutText(m_splitTwips[1]));
+    }
 }
 
 void Main::closeEvent(QCloseEvent *event)
@@ -620,8 +662,12 @@ void Main::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (editor::Browse *b = browse())
+    if (editor::Browse *b = browse()) {
         b->RemoveDropHook();
+        // A page being written beside the source is finished, so that its file goes below.
+        if (editor::LivePreview *live = b->livePreview())
+            live->stop();
+    }
     editor::deletePreviewFile();
     if (documents::RecoveryJournal *journal = m_document->recovery())
         journal->finish();

@@ -85,6 +85,11 @@ public:
     void commandUndo();
     void commandRedo();
     void toggleTopWindow();
+    // The page beside the source, from the options or the menu item; both show the state.
+    void setSplitPreview(bool on);
+    bool splitPreview() const { return m_splitPreview; }
+    // The menu item or its toolbar button was chosen: the new state, also stored.
+    void splitPreviewToggled();
     void applyOptions();
     void autosaveTick();
     void clockTick();
@@ -127,6 +132,8 @@ private:
     std::unique_ptr<FramePlacement> m_placement;
     bool m_shownOnce = false;
     bool m_started = false;
+    bool m_splitPreview = false;
+    QList<int> m_splitTwips; // the editor's and the page's widths while split, in twips
 };
 
 } // namespace app

@@ -50,6 +50,7 @@ void selectAllCmd(Main *f) { editor::selectAll(f->editor()); }
 void dateCmd(Main *f) { editor::insertDateTime(f->editor()); }
 void endCmd(Main *f) { f->close(); }
 void topCmd(Main *f) { f->toggleTopWindow(); }
+void splitCmd(Main *f) { f->splitPreviewToggled(); }
 void hiragana(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Hiragana); }
 void katakana(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::Katakana); }
 void hankaku(Main *f) { editor::convertSelection(f->editor(), editor::Conversion::HalfWidth); }
@@ -126,6 +127,7 @@ const ActionRow kRows[] = {
     {"Visible", names::kTagbar, u"タグバー(&G)", nullptr, nullptr},
     {"Visible", names::kBrowser, u"ブラウザ(&B)", nullptr, nullptr},
     {"Visible", names::kTopWindow, u"常に手前に表示(&W)", nullptr, topCmd},
+    {"Visible", names::kSplitPreview, u"プレビューを横に表示(&P)", nullptr, splitCmd},
     {"Choice_Field", names::kHiragana, u"ひらがな(&H)", nullptr, hiragana},
     {"Choice_Field", names::kKatakana, u"カタカナ(&K)", nullptr, katakana},
     {"Choice_Field", names::kHankaku, u"半角(&N)", nullptr, hankaku},
@@ -251,6 +253,7 @@ void buildActions(Main *frame)
             action->setShortcut(QKeySequence(QLatin1String(row.shortcut)));
     }
     actions.action(names::kTopWindow)->setCheckable(true);
+    actions.action(names::kSplitPreview)->setCheckable(true);
     for (QLatin1StringView name : {names::kSaveShiftJis, names::kSaveUtf8, names::kSaveEucJp, names::kSaveIso2022Jp,
                                    names::kSaveUtf16LE, names::kSaveUtf16BE, names::kSaveBom, names::kSaveCrLf,
                                    names::kSaveLf, names::kSaveCr})
@@ -308,7 +311,7 @@ void buildToolbar(Main *frame)
         {names::kFind, u"検索", "find"},               {names::kPreview, u"プレビュー", "preview"},
         {names::kCut, u"切り取り", "cut"},             {names::kCopy, u"コピー", "copy"},
         {names::kPaste, u"貼り付け", "paste"},         {names::kUndo, u"元に戻す", "undo"},
-        {names::kRedo, u"繰り返し", "redo"},
+        {names::kRedo, u"繰り返し", "redo"},           {names::kSplitPreview, u"プレビューを横に表示", "split"},
     };
     QToolBar *toolbar = frame->addToolBar(QStringLiteral("Toolbar1"));
     toolbar->setObjectName(QStringLiteral("Toolbar1"));

@@ -22,9 +22,9 @@ public:
     QGroupBox *Frame1;
     QGroupBox *Frame2;
     QGroupBox *Frame3; // new documents
-    QGroupBox *Frame4; // display
-    // Check1 .. Check15, index 0 is Check1.
-    std::array<QCheckBox *, 16> checks{};
+    QGroupBox *Frame4; // what the document window shows
+    // Check1 .. Check18, index 0 is Check1; a number without a box of its own is nullptr.
+    std::array<QCheckBox *, 18> checks{};
     QCheckBox *check(int number) const { return checks[size_t(number - 1)]; }
     QLineEdit *Text1;
     QPushButton *Command1; // file chooser

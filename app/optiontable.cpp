@@ -80,6 +80,7 @@ void newLf(Main &f, bool on, bool)
 }
 
 void highlight(Main &f, bool on, bool) { f.setHighlighting(on); }
+void splitPreview(Main &f, bool on, bool) { f.setSplitPreview(on); }
 
 template <bool editor::EditorOptions::*flag>
 void keyFlag(Main &f, bool on, bool)
@@ -109,6 +110,7 @@ const std::vector<OptionRow> &optionRows()
         {"NewUTF8", 14, settings::isNumberOne, newUtf8},
         {"NewLF", 15, settings::isNumberOne, newLf},
         {"Highlight", 16, settings::isOnUnlessZero, highlight},
+        {"SplitPreview", 18, settings::isNumberOne, splitPreview},
     };
     return rows;
 }

@@ -13,7 +13,7 @@ namespace app {
 // the rows, in row order, which is the order of the keys in the settings file.
 struct OptionRow {
     const char *key;
-    int check;                                  // Check1 .. Check13 of the dialog
+    int check;                                  // Check1 .. Check18 of the dialog
     bool (*isOn)(const QString &stored);
     // What the switch sets; startUp tells the reading at start-up from Apply.
     void (*take)(Main &frame, bool on, bool startUp);

@@ -1,6 +1,7 @@
 #include "browse.h"
 
 #include "editor/editoroptions.h"
+#include "editor/livepreview.h"
 #include "editor/preview.h"
 #include "markup/wrap.h"
 #include "platform/dropfilter.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSplitter>
 #include <QTabWidget>
 
 namespace editor {
@@ -27,6 +29,7 @@ Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto *editPage = new QWidget;
+    m_editPage = editPage;
     auto *browserPage = new QWidget;
     SSTab1->addTab(editPage, QStringLiteral("\u3000編集\u3000"));
     SSTab1->addTab(browserPage, QStringLiteral("ブラウザ"));
@@ -76,7 +79,8 @@ void Browse::applyLayout()
     using platform::placeTwips;
     const Layout &l = m_layout;
     placeTwips(SSTab1, 0, 120, l.tabWidth, l.tabHeight);
-    placeOnTabTwips(Text1, 120, 720, l.textWidth, l.textHeight);
+    // Split, the editor and the page beside it share the editor's place.
+    placeOnTabTwips(m_splitter ? static_cast<QWidget *>(m_splitter) : Text1, 120, 720, l.textWidth, l.textHeight);
     placeOnTabTwips(WebBrowser1, 105, 685, l.browserWidth, l.browserHeight);
     placeOnTabTwips(Command1, l.command1Left, 360, 1335, 300);
     placeOnTabTwips(Command2, l.command2Left, 360, 1335, 300);
@@ -201,6 +205,8 @@ bool Browse::handleKeyPress(QKeyEvent *e)
 
 void Browse::onTextChanged()
 {
+    if (m_live)
+        m_live->textChanged();
     emit lineCountChanged(Text1->lineCount(), Text1->isEmpty());
 }
 
@@ -219,6 +225,79 @@ bool Browse::OpenPreviewExternally(QWidget *owner)
     return m_preview->OpenPreviewExternally(owner);
 }
 
+void Browse::setEncodingSource(std::function<platform::TextEncoding()> encoding)
+{
+    m_encoding = encoding;
+    m_preview->setEncodingSource(std::move(encoding));
+}
+
+void Browse::setSplitPreview(bool on)
+{
+    if (on == splitPreview() || (on && m_unloaded))
+        return;
+    const bool hadFocus = Text1->hasFocus();
+    if (on) {
+        m_splitter = new QSplitter(Qt::Horizontal, m_editPage);
+        m_splitter->setObjectName(QStringLiteral("Splitter1"));
+        m_splitter->setChildrenCollapsible(false);
+        m_splitter->addWidget(Text1);
+        auto *place = new QWidget;
+        place->setObjectName(QStringLiteral("WebBrowser2"));
+        m_splitter->addWidget(place);
+        // Both sides grow and shrink with the window.
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 1);
+        connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+            m_splitTwips = splitWidthsTwips();
+            emit splitMoved();
+        });
+        applyLayout();
+        m_splitter->show();
+        setSplitWidthsTwips(m_splitTwips);
+        m_live = new editor::LivePreview(place, [this] { return Text1->text(); }, m_encoding, this);
+        m_live->renderNow();
+    } else {
+        m_splitTwips = splitWidthsTwips();
+        // The browser goes before its place; a file being written is finished first.
+        delete m_live;
+        m_live = nullptr;
+        Text1->setParent(m_editPage);
+        delete m_splitter;
+        m_splitter = nullptr;
+        applyLayout();
+        Text1->show();
+        // As on the way back from the preview tab: the editor alone leaves no preview file.
+        if (SSTab1->currentIndex() == 0)
+            editor::deletePreviewFile();
+    }
+    if (hadFocus)
+        Text1->setFocus(Qt::OtherFocusReason);
+}
+
+QList<int> Browse::splitWidthsTwips() const
+{
+    if (!m_splitter)
+        return {};
+    QList<int> widths;
+    for (int pixels : m_splitter->sizes())
+        widths << platform::pixelsToTwips(pixels);
+    return widths;
+}
+
+void Browse::setSplitWidthsTwips(const QList<int> &widths)
+{
+    const bool usable = widths.size() == 2 && widths[0] > 0 && widths[1] > 0;
+    m_splitTwips = usable ? widths : QList<int>();
+    if (!m_splitter)
+        return;
+    if (usable)
+        m_splitter->setSizes({platform::twipsToPixels(widths[0]), platform::twipsToPixels(widths[1])});
+    else {
+        const int half = qMax(1, (m_splitter->width() - m_splitter->handleWidth()) / 2);
+        m_splitter->setSizes({half, half});
+    }
+}
+
 void Browse::closeEvent(QCloseEvent *event)
 {
     if (!queryUnload()) {
@@ -235,6 +314,9 @@ void Browse::unload()
         return;
     m_unloaded = true;
     RemoveDropHook();
+    // No render starts after the window closed, and none is left half written.
+    if (m_live)
+        m_live->stop();
 }
 
 bool Browse::InstallDropHook()

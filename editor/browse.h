@@ -1,14 +1,17 @@
 #pragma once
 #include "platform/closingform.h"
+#include "platform/textencoding.h"
 
 #include <QWidget>
 #include <functional>
 
 class QKeyEvent;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 namespace editor {
 struct EditorOptions;
+class LivePreview;
 class Preview;
 }
 namespace platform {
@@ -48,6 +51,22 @@ public:
     void RefreshPreview();
     bool OpenPreviewExternally(QWidget *owner);
 
+    // The page beside the source on the editor's tab, following the typing; off by default.
+    // Off again, the browser beside goes (the plugin stays loaded).
+    void setSplitPreview(bool on);
+    bool splitPreview() const { return m_splitter != nullptr; }
+    // While split: the splitter (Splitter1) with the editor and the browser's place
+    // (WebBrowser2), and what keeps the page there up to date.
+    QSplitter *splitter() const { return m_splitter; }
+    editor::LivePreview *livePreview() const { return m_live; }
+    // The widths of the editor and of the page beside it, in twips; empty while not split.
+    QList<int> splitWidthsTwips() const;
+    // Taken now when split, otherwise when the split is next shown; anything but two positive
+    // widths gives both halves the same.
+    void setSplitWidthsTwips(const QList<int> &widths);
+    // Where the split page's file encoding comes from; the program's code page without it.
+    void setEncodingSource(std::function<platform::TextEncoding()> encoding);
+
     // Geometry of the resizable controls, in twips; they follow the window's size.
     struct Layout {
         int tabWidth = 9600, tabHeight = 6015;
@@ -67,6 +86,8 @@ signals:
     void functionKeyReleased(int key);
     // Every local file of one drop.
     void filesDropped(const QStringList &files);
+    // The user moved the line between the editor and the page beside it.
+    void splitMoved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +104,11 @@ private:
     const editor::EditorOptions *m_state;
     platform::DropFilter *m_drops = nullptr;
     editor::Preview *m_preview = nullptr;
+    QWidget *m_editPage = nullptr;
+    QSplitter *m_splitter = nullptr;
+    editor::LivePreview *m_live = nullptr;
+    QList<int> m_splitTwips;
+    std::function<platform::TextEncoding()> m_encoding;
     std::function<bool()> m_closeQuestion;
     Layout m_layout;
     bool m_unloaded = false;

@@ -198,6 +198,10 @@ void Preview::ensureView()
             if (self)
                 self->askToWriteMail(link);
         });
+        m_browser->setLoadFinished([self](bool ok) {
+            if (self)
+                emit self->pageLoaded(ok);
+        });
     }
     m_view = m_browser->ensureView(m_host.data());
     if (m_host && m_view) {
@@ -229,6 +233,23 @@ void Preview::RefreshPreview()
         return;
     // Without a file there is nothing to show; a blank page beats a stale one.
     m_browser->load(path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path));
+}
+
+QWidget *Preview::showView()
+{
+    ensureView();
+    return m_view;
+}
+
+void Preview::showFile(const QString &path, bool keepScroll)
+{
+    if (!m_view)
+        return;
+    const QUrl url = path.isEmpty() ? QUrl(QStringLiteral("about:blank")) : QUrl::fromLocalFile(path);
+    if (keepScroll)
+        m_browser->loadKeepingScroll(url);
+    else
+        m_browser->load(url);
 }
 
 void Preview::askToWriteMail(const QUrl &link)

@@ -74,9 +74,20 @@ public:
     // The embedded browser's view (a QWebEngineView); nullptr until the first RefreshPreview.
     QWidget *view() const;
 
+    // The view on the host, loading the browser first when needed (a browser that cannot be
+    // loaded is reported as RefreshPreview does); nullptr without one.
+    QWidget *showView();
+    // Shows a preview file already written (an empty path: a blank page); with keepScroll at the
+    // place the page shown before was scrolled to.
+    void showFile(const QString &path, bool keepScroll);
+
     // Requests and navigations the offline browser refused, and the last one of them.
     int blockedRequestCount() const;
     QUrl lastBlockedUrl() const;
+
+signals:
+    // A page the view was asked to show has loaded (ok false when it failed).
+    void pageLoaded(bool ok);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -21,6 +21,12 @@ public:
     virtual QWidget *view() const = 0;
     // Shows url in the current view.
     virtual void load(const QUrl &url) = 0;
+    // Shows url in place of the page shown now, scrolled to where that page was, so that a page
+    // rendered again after an edit does not jump back to its top.
+    virtual void loadKeepingScroll(const QUrl &url) = 0;
+    // Told at the end of every load of the current view (ok false for a page that failed), once a
+    // kept scroll position is back.
+    virtual void setLoadFinished(std::function<void(bool ok)> done) = 0;
 
     // Requests and navigations the browser refused, and the last one of them.
     virtual int blockedRequestCount() const = 0;
@@ -45,5 +51,5 @@ public:
 
 } // namespace editor
 
-#define TAGLOOM_PREVIEW_ENGINE_IID "org.tagloom.PreviewEngine/2"
+#define TAGLOOM_PREVIEW_ENGINE_IID "org.tagloom.PreviewEngine/3"
 Q_DECLARE_INTERFACE(editor::PreviewEngine, TAGLOOM_PREVIEW_ENGINE_IID)

@@ -98,6 +98,7 @@ bool PreviewFiles::stillAsWritten(const Written &file)
 
 bool PreviewFiles::owns(const QString &path) const
 {
+    const QMutexLocker lock(&m_mutex);
     const Written *file = find(path);
     return file && stillAsWritten(*file);
 }
@@ -128,6 +129,7 @@ QString PreviewFiles::write(const QString &folder, const QByteArray &bytes, QStr
     written.modifiedSec = qint64(st.st_mtim.tv_sec);
     written.modifiedNsec = qint64(st.st_mtim.tv_nsec);
 
+    const QMutexLocker lock(&m_mutex);
     const QFileInfo preferred(m_name);
     for (int n = 0; n <= kMaxAlternatives; ++n) {
         const QString name = n == 0 ? m_name
@@ -137,7 +139,8 @@ QString PreviewFiles::write(const QString &folder, const QByteArray &bytes, QStr
         const QByteArray encoded = QFile::encodeName(path);
         struct stat there {};
         if (::lstat(encoded.constData(), &there) == 0) {
-            if (!owns(path))
+            const Written *mine = find(path);
+            if (!mine || !stillAsWritten(*mine))
                 continue;
             if (::rename(temp.constData(), encoded.constData()) != 0)
                 return failPlacing(errno);
@@ -172,6 +175,7 @@ QString PreviewFiles::write(const QString &folder, const QByteArray &bytes, QStr
 
 void PreviewFiles::removeAll()
 {
+    const QMutexLocker lock(&m_mutex);
     for (const Written &file : std::as_const(m_written))
         if (stillAsWritten(file))
             ::unlink(QFile::encodeName(file.path).constData());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 namespace editor {
@@ -8,6 +9,7 @@ namespace editor {
 // The preview files one run of the program wrote. Only a file written here and unchanged
 // since is ever replaced or removed; anything else at the preview's name (a file that was
 // there before, one changed since, a link, a folder) is the user's and stays as it is.
+// Safe to use from several threads: the live preview writes its file off the GUI thread.
 class PreviewFiles
 {
 public:
@@ -41,6 +43,7 @@ private:
     const Written *find(const QString &path) const;
 
     QString m_name;
+    mutable QMutex m_mutex;
     QList<Written> m_written;
 };
 

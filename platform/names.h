@@ -66,6 +66,7 @@ inline constexpr QLatin1StringView kToolbar{"Toolbar"};
 inline constexpr QLatin1StringView kTagbar{"Tagbar"};
 inline constexpr QLatin1StringView kBrowser{"Browser"};
 inline constexpr QLatin1StringView kTopWindow{"Top_Window"};
+inline constexpr QLatin1StringView kSplitPreview{"Split_Preview"};
 
 // Text menu, its selection submenu.
 inline constexpr QLatin1StringView kHiragana{"Hiragana"};
@@ -104,7 +105,7 @@ inline constexpr QLatin1StringView kActions[] = {
     kSaveShiftJis, kSaveUtf8, kSaveEucJp, kSaveIso2022Jp, kSaveUtf16LE, kSaveUtf16BE, kSaveBom,
     kSaveCrLf, kSaveLf, kSaveCr,
     kUndo, kRedo, kCut, kCopy, kPaste, kDelete, kFind, kAllChoice, kDate,
-    kToolbar, kTagbar, kBrowser, kTopWindow,
+    kToolbar, kTagbar, kBrowser, kTopWindow, kSplitPreview,
     kHiragana, kKatakana, kHankaku, kZenakaku, kOomoji, kKomoji,
     kRakurakuSerease, kJavaScriptEdit, kCSSEdit, kReadCSV, kSubOption,
     kVersionInfo, kPreview, kShowTagEntry, kShowColor, kShowViewer,

@@ -280,6 +280,10 @@ public:
         // Chromium still guesses first for a local file and falls back to this only when it cannot.
         settings->setDefaultTextEncoding(m_encoding);
         view->setPage(page);
+        QObject::connect(view, &QWebEngineView::loadFinished, view, [this](bool ok) {
+            if (m_loadFinished)
+                m_loadFinished(ok);
+        });
         m_view = view;
         return view;
     }
@@ -288,17 +292,54 @@ public:
 
     void load(const QUrl &url) override
     {
+        if (m_view)
+            keepScroll(m_view->page(), QPointF());
         m_site.showing(url);
         if (m_view)
             m_view->load(url);
     }
 
+    void loadKeepingScroll(const QUrl &url) override
+    {
+        if (!m_view)
+            return;
+        // The position Chromium last reported; the preview is never zoomed.
+        keepScroll(m_view->page(), m_view->page()->scrollPosition());
+        m_site.showing(url);
+        m_view->load(url);
+    }
+
+    void setLoadFinished(std::function<void(bool ok)> done) override { m_loadFinished = std::move(done); }
+
     int blockedRequestCount() const override { return m_refusals.count(); }
     QUrl lastBlockedUrl() const override { return m_refusals.last(); }
 
 private:
+    // The new page is scrolled back as soon as its document is parsed, before it is first drawn,
+    // and once more when its pictures are in and it may have grown; both before loadFinished. In
+    // a world of its own, out of reach of the page's scripts.
+    static void keepScroll(QWebEnginePage *page, QPointF at)
+    {
+        QWebEngineScriptCollection &scripts = page->scripts();
+        for (const QWebEngineScript &old : scripts.find(QStringLiteral("keepScroll")))
+            scripts.remove(old);
+        if (at.isNull())
+            return;
+        QWebEngineScript script;
+        script.setName(QStringLiteral("keepScroll"));
+        script.setSourceCode(QStringLiteral("(() => { const go = () => window.scrollTo(%1, %2); go();"
+                                            " window.addEventListener('load', go, {once: true}); })();")
+                                 .arg(at.x())
+                                 .arg(at.y()));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(false);
+        scripts.insert(script);
+    }
+
     Refusals m_refusals;
     Site m_site;
+    std::function<void(bool)> m_loadFinished;
     const std::function<bool(const QUrl &)> m_allowed;
     const std::function<void(const QUrl &)> m_mailLink;
     OfflineInterceptor *m_interceptor;

@@ -115,7 +115,16 @@ private slots:
         QVERIFY(!undoButton->isEnabled());
         // The same action behind the menu item and toolbar button 5.
         QCOMPARE(f.find<QToolButton>("Button5")->defaultAction(), f.action("Find"));
-        QCOMPARE(bar->actions().size(), 11);
+        QCOMPARE(bar->actions().size(), 12);
+        // Button 12 is the View menu's split item, its check mark included.
+        auto *splitButton = f.find<QToolButton>("Button12");
+        QVERIFY(splitButton);
+        QCOMPARE(splitButton->defaultAction(), f.action("Split_Preview"));
+        QVERIFY(splitButton->isCheckable() && !splitButton->isChecked());
+        f.trigger("Split_Preview");
+        QVERIFY(splitButton->isChecked());
+        splitButton->click();
+        QVERIFY(!f.action("Split_Preview")->isChecked());
         Q_UNUSED(m);
     }
 

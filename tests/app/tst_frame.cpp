@@ -79,7 +79,8 @@ private slots:
                               "Copy|コピー(&C)|Ctrl+C", "Paste|貼り付け(&P)|Ctrl+V", "Delete|削除(&L)|Del", "-",
                               "Find|検索(&F)", "All_Choice|全て選択(&A)", "Date|日付と時刻(&D)"}));
         QCOMPARE(itemsOf(f.find<QMenu>("Visible")),
-                 (QStringList{"Toolbar|ツールバー(&T)", "Tagbar|タグバー(&G)", "Browser|ブラウザ(&B)", "Top_Window|常に手前に表示(&W)"}));
+                 (QStringList{"Toolbar|ツールバー(&T)", "Tagbar|タグバー(&G)", "Browser|ブラウザ(&B)", "Top_Window|常に手前に表示(&W)",
+                              "Split_Preview|プレビューを横に表示(&P)"}));
         QCOMPARE(itemsOf(f.find<QMenu>("Choice_Field")),
                  (QStringList{"Hiragana|ひらがな(&H)", "Katakana|カタカナ(&K)", "Hankaku|半角(&N)", "Zenakaku|全角(&Z)",
                               "Oomoji|大文字(&O)", "Komoji|小文字(&K)"}));
@@ -100,10 +101,10 @@ private slots:
         auto *bar = f.find<QToolBar>("Toolbar1");
         QVERIFY(bar);
         const QStringList tips = {"新規作成", "開く", "上書き保存", "印刷", "検索", "プレビュー",
-                                  "切り取り", "コピー", "貼り付け", "元に戻す", "繰り返し"};
+                                  "切り取り", "コピー", "貼り付け", "元に戻す", "繰り返し", "プレビューを横に表示"};
         const QList<QAction *> buttons = bar->actions();
-        QCOMPARE(buttons.size(), 11);
-        for (int i = 0; i < 11; ++i) {
+        QCOMPARE(buttons.size(), 12);
+        for (int i = 0; i < 12; ++i) {
             QCOMPARE(buttons[i]->toolTip(), tips[i]);
             QVERIFY2(!buttons[i]->icon().pixmap(20, 20).isNull(), qPrintable(tips[i]));
             QVERIFY(!buttons[i]->isSeparator());
