@@ -107,6 +107,13 @@ Options::Options(QWidget *parent) : QWidget(parent)
     checks[13] = makeCheck(Frame3, 14, QStringLiteral("新規文書の文字コードを UTF-8 にする"), 240, 240, 4300);
     checks[14] = makeCheck(Frame3, 15, QStringLiteral("新規文書の改行コードを LF にする"), 240, 680, 4300);
 
+    auto *display = new QWidget;
+    SSTab1->addTab(display, QStringLiteral("表示"));
+    Frame4 = new QGroupBox(display);
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    platform::placeTwips(Frame4, 120, 120, 4800, 3240);
+    checks[16] = makeCheck(Frame4, 17, QStringLiteral("タグを入力したとき閉じタグを補う"), 240, 680, 4300);
+
     Command2 = makeButton(this, "Command2", QStringLiteral("適用"), 2280, 4140, 1335, 375);
     Command3 = makeButton(this, "Command3", QStringLiteral("キャンセル"), 3780, 4140, 1335, 375);
 

@@ -22,8 +22,9 @@ public:
     QGroupBox *Frame1;
     QGroupBox *Frame2;
     QGroupBox *Frame3; // new documents
-    // Check1 .. Check15, index 0 is Check1.
-    std::array<QCheckBox *, 15> checks{};
+    QGroupBox *Frame4; // display
+    // Check1 .. Check18, index 0 is Check1.
+    std::array<QCheckBox *, 18> checks{};
     QCheckBox *check(int number) const { return checks[size_t(number - 1)]; }
     QLineEdit *Text1;
     QPushButton *Command1; // file chooser

@@ -106,6 +106,7 @@ const std::vector<OptionRow> &optionRows()
         {"KeyT", 13, settings::isNumberOne, keyFlag<&EditorOptions::KeyTEnabled>},
         {"NewUTF8", 14, settings::isNumberOne, newUtf8},
         {"NewLF", 15, settings::isNumberOne, newLf},
+        {"AutoClose", 17, settings::isNumberOne, keyFlag<&EditorOptions::AutoCloseTags>},
     };
     return rows;
 }

@@ -15,6 +15,9 @@ namespace platform {
 class DropFilter;
 class TextBox;
 }
+namespace editor {
+class PartnerMark;
+}
 
 namespace editor {
 
@@ -48,6 +51,11 @@ public:
     void RefreshPreview();
     bool OpenPreviewExternally(QWidget *owner);
 
+    // The caret to the partner of the tag whose name it is in; false when there is none.
+    bool jumpToPartnerTag();
+    // Shows or takes away the partner mark at once after MarkPartnerTag changed.
+    void refreshPartnerMark();
+
     // Geometry of the resizable controls, in twips; they follow the window's size.
     struct Layout {
         int tabWidth = 9600, tabHeight = 6015;
@@ -79,10 +87,12 @@ private:
 
     bool handleKeyPress(QKeyEvent *event);
     void onTextChanged();
+    void onTyped(const QString &text);
 
     const editor::EditorOptions *m_state;
     platform::DropFilter *m_drops = nullptr;
     editor::Preview *m_preview = nullptr;
+    editor::PartnerMark *m_partnerMark = nullptr;
     std::function<bool()> m_closeQuestion;
     Layout m_layout;
     bool m_unloaded = false;
