@@ -3,7 +3,8 @@
 // off, on a shown editor, each step followed by the event processing that works the mark out.
 // Carets in a tag name (the search runs) and in the text (only the quick look at the caret). A
 // caret move is worked out at once; after a keystroke the look waits for a pause in typing, so
-// it is timed on its own ("look").
+// it is timed on its own ("look", medians: after the x, which parts the name from its partner,
+// and after the Backspace, which brings the pair back).
 #include "editor/partnermark.h"
 #include "platform/textbox.h"
 #include "measure.h"
@@ -50,7 +51,7 @@ std::vector<int> caretsAt(const QString &text, QStringView what, int offsetInIt,
 }
 
 struct Run {
-    Stats move, key, look;
+    Stats move, key, lookBroken, lookBack;
     int marked = 0;
 };
 
@@ -59,7 +60,7 @@ Run measure(platform::TextBox &box, editor::PartnerMark &mark, bool &on, bool sh
     on = shown;
     mark.update();
     QCoreApplication::processEvents();
-    std::vector<double> moveMs, keyMs, lookMs;
+    std::vector<double> moveMs, keyMs, lookBrokenMs, lookBackMs;
     Run run;
     QElapsedTimer clock;
     for (const int caret : carets) {
@@ -70,20 +71,24 @@ Run measure(platform::TextBox &box, editor::PartnerMark &mark, bool &on, bool sh
         run.marked += box.markedSpans().isEmpty() ? 0 : 1;
         // A letter typed there and taken back: two keystrokes, each worked out.
         // The look after a keystroke waits for a pause in typing; what it costs then.
-        for (const auto &[key, text] : {std::pair(int(Qt::Key_X), QStringLiteral("x")),
-                                        std::pair(int(Qt::Key_Backspace), QStringLiteral("\b"))}) {
+        // The x parts a name from its partner, the Backspace brings the pair back.
+        for (const int i : {0, 1}) {
             clock.start();
-            typeKey(&box, key, text);
+            if (i == 0)
+                typeKey(&box, Qt::Key_X, QStringLiteral("x"));
+            else
+                typeKey(&box, Qt::Key_Backspace, QStringLiteral("\b"));
             QCoreApplication::processEvents();
             keyMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             clock.start();
             mark.update();
-            lookMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            (i == 0 ? lookBrokenMs : lookBackMs).push_back(double(clock.nsecsElapsed()) / 1e6);
         }
     }
-    run.move = stats(moveMs);
-    run.key = stats(keyMs);
-    run.look = stats(lookMs);
+    run.move = stats(std::move(moveMs));
+    run.key = stats(std::move(keyMs));
+    run.lookBroken = stats(std::move(lookBrokenMs));
+    run.lookBack = stats(std::move(lookBackMs));
     return run;
 }
 
@@ -118,8 +123,8 @@ void document(const char *label, const QString &text)
     }
     std::printf("\n== %s: %.1f M characters, %d lines, %lld rows\n", label, double(text.size()) / 1e6, box.lineCount(),
                 qlonglong(box.rowStarts().size()));
-    std::printf("  %-36s %-4s %12s %12s %12s %12s %12s %12s  %s\n", "caret", "mark", "move median", "move max",
-                "key median", "key max", "look median", "look max", "marked");
+    std::printf("  %-38s %-4s %12s %12s %12s %12s %14s %14s  %s\n", "caret", "mark", "move median", "move max",
+                "key median", "key max", "look after x", "after Bksp", "marked");
     const struct {
         const char *name;
         std::vector<int> carets;
@@ -132,9 +137,9 @@ void document(const char *label, const QString &text)
     for (const auto &place : places) {
         for (const bool shown : {false, true, false, true}) {
             const Run r = measure(box, mark, on, shown, place.carets);
-            std::printf("  %-36s %-4s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %9.3f ms %9.3f ms  %d/%zu\n", place.name,
-                        shown ? "on" : "off", r.move.median, r.move.max, r.key.median, r.key.max, r.look.median,
-                        r.look.max, r.marked, place.carets.size());
+            std::printf("  %-38s %-4s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %11.3f ms %11.3f ms  %d/%zu\n", place.name,
+                        shown ? "on" : "off", r.move.median, r.move.max, r.key.median, r.key.max, r.lookBroken.median,
+                        r.lookBack.median, r.marked, place.carets.size());
         }
     }
     std::fflush(stdout);

@@ -55,16 +55,21 @@ std::optional<PartnerTag> partnerTagAtCaret(const platform::TextBox &box, qsizet
     // across the whole bound.
     const int length = box.textLength();
     const int bound = int(std::min<qsizetype>(distance, length));
+    qsizetype nameStart = caret - near.start;
+    while (nameStart > 0 && near.text[nameStart - 1] != u'<' && near.text[nameStart - 1] != u'/')
+        --nameStart;
+    const bool closing = nameStart > 0 && near.text[nameStart - 1] == u'/';
     const int from = cleanStart(box, caret, bound);
     for (int ahead : {4096, 65536, bound}) {
-        ahead = std::min(ahead, bound);
+        // A closing tag's partner lies behind: what is ahead matters only to an opening one.
+        ahead = closing ? kNear : std::min(ahead, bound);
         const platform::TextBox::Window window = box.textAround(caret, caret - from, ahead);
         if (std::optional<PartnerTag> found = findPartnerTag(window.text, caret - window.start, bound))
             return shifted(found, window.start);
-        if (ahead == bound || window.start + window.text.size() >= length)
+        if (closing || ahead == bound || window.start + window.text.size() >= length)
             break;
     }
-    if (from <= std::max(0, caret - bound))
+    if (!closing || from <= std::max(0, caret - bound))
         return std::nullopt;
     const platform::TextBox::Window window = box.textAround(caret, bound, kNear);
     return shifted(findPartnerTag(window.text, caret - window.start, bound), window.start);
@@ -108,10 +113,10 @@ void PartnerMark::schedule()
 {
     const int revision = m_box->editRevision();
     if (revision != m_revision) {
-        // The text changed: the marks go at once (they may no longer pair) and come back when
-        // typing pauses.
+        // The text changed: looked at again when typing pauses. Meanwhile the marks move with
+        // the text; taking them away at once would cost each keystroke a new layout of a long
+        // line's row.
         m_revision = revision;
-        m_box->setMarkedSpans({});
         m_timer->start(kTypingPauseMs);
     } else if (!m_timer->isActive()) {
         m_timer->start(0);
