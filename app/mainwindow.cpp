@@ -519,8 +519,12 @@ void Main::setEditorColors(std::optional<quint32> back, std::optional<quint32> t
 void Main::setHighlighting(bool on)
 {
     m_state.Highlighting = on;
+    // The partner tag's mark is part of seeing the markup: one switch for both.
+    m_state.MarkPartnerTag = on;
     if (platform::TextBox *e = editor())
         applyHighlighting(e);
+    if (editor::Browse *b = browse())
+        b->refreshPartnerMark();
 }
 
 // The colours follow the editor's: they are made again whenever those change.

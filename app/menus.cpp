@@ -5,6 +5,7 @@
 #include "editor/editcommands.h"
 #include "markup/markuptable.h"
 #include "documents/document.h"
+#include "editor/browse.h"
 #include "markup/wrap.h"
 #include "platform/actions.h"
 #include "platform/names.h"
@@ -48,6 +49,11 @@ void pasteCmd(Main *f) { editor::paste(f->editor()); }
 void deleteCmd(Main *f) { editor::deleteSelection(f->editor()); }
 void selectAllCmd(Main *f) { editor::selectAll(f->editor()); }
 void dateCmd(Main *f) { editor::insertDateTime(f->editor()); }
+void partnerTagCmd(Main *f)
+{
+    if (editor::Browse *b = f->browse())
+        b->jumpToPartnerTag();
+}
 void endCmd(Main *f) { f->close(); }
 void topCmd(Main *f) { f->toggleTopWindow(); }
 void splitCmd(Main *f) { f->splitPreviewToggled(); }
@@ -123,6 +129,8 @@ const ActionRow kRows[] = {
     {"Edit", names::kFind, u"検索(&F)", nullptr, nullptr},
     {"Edit", names::kAllChoice, u"全て選択(&A)", nullptr, selectAllCmd},
     {"Edit", names::kDate, u"日付と時刻(&D)", nullptr, dateCmd},
+    // Ctrl+] is bound to nothing else, in the menus or in the editor.
+    {"Edit", names::kPartnerTag, u"対になるタグへ移動(&J)", "Ctrl+]", partnerTagCmd},
     {"Visible", names::kToolbar, u"ツールバー(&T)", nullptr, nullptr},
     {"Visible", names::kTagbar, u"タグバー(&G)", nullptr, nullptr},
     {"Visible", names::kBrowser, u"ブラウザ(&B)", nullptr, nullptr},

@@ -114,6 +114,7 @@ Options::Options(QWidget *parent) : QWidget(parent)
     Frame4->setObjectName(QStringLiteral("Frame4"));
     platform::placeTwips(Frame4, 120, 120, 4800, 3240);
     checks[15] = makeCheck(Frame4, 16, QStringLiteral("HTML を色分けする"), 240, 240, 4300);
+    checks[16] = makeCheck(Frame4, 17, QStringLiteral("タグを入力したとき閉じタグを補う"), 240, 680, 4300);
     checks[17] = makeCheck(Frame4, 18, QStringLiteral("プレビューを横に表示する"), 240, 1120, 4300);
 
     Command2 = makeButton(this, "Command2", QStringLiteral("適用"), 2280, 4140, 1335, 375);

@@ -23,7 +23,7 @@ public:
     QGroupBox *Frame2;
     QGroupBox *Frame3; // new documents
     QGroupBox *Frame4; // what the document window shows
-    // Check1 .. Check18, index 0 is Check1; a number without a box of its own is nullptr.
+    // Check1 .. Check18, index 0 is Check1.
     std::array<QCheckBox *, 18> checks{};
     QCheckBox *check(int number) const { return checks[size_t(number - 1)]; }
     QLineEdit *Text1;

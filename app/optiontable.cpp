@@ -110,6 +110,7 @@ const std::vector<OptionRow> &optionRows()
         {"NewUTF8", 14, settings::isNumberOne, newUtf8},
         {"NewLF", 15, settings::isNumberOne, newLf},
         {"Highlight", 16, settings::isOnUnlessZero, highlight},
+        {"AutoClose", 17, settings::isNumberOne, keyFlag<&EditorOptions::AutoCloseTags>},
         {"SplitPreview", 18, settings::isNumberOne, splitPreview},
     };
     return rows;

@@ -16,7 +16,7 @@ struct ProgramState : editor::EditorOptions {
     // The editor colours the options put into effect (Windows RGB); none: the editor's own.
     std::optional<quint32> EditorBackColor;
     std::optional<quint32> EditorTextColor;
-    // The markup in colour (on unless the options turn it off).
+    // The markup in colour and the partner tag marked (on unless the options turn it off).
     bool Highlighting = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/editoroptions.h"
 #include "editor/livepreview.h"
+#include "editor/partnermark.h"
 #include "editor/preview.h"
 #include "markup/wrap.h"
 #include "platform/dropfilter.h"
@@ -38,6 +39,8 @@ Browse::Browse(const editor::EditorOptions *options, QWidget *parent) : QWidget(
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->addKeyWatcher(this);
     connect(Text1, &platform::TextBox::changed, this, &Browse::onTextChanged);
+    connect(Text1, &platform::TextBox::typed, this, &Browse::onTyped);
+    m_partnerMark = new editor::PartnerMark(Text1, [this] { return !m_state || m_state->MarkPartnerTag; });
 
     WebBrowser1 = new QWidget(browserPage);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -208,6 +211,26 @@ void Browse::onTextChanged()
     if (m_live)
         m_live->textChanged();
     emit lineCountChanged(Text1->lineCount(), Text1->isEmpty());
+}
+
+void Browse::onTyped(const QString &text)
+{
+    // Its own change after the '>': one Undo takes the closing tag back, the next the '>'.
+    if (!m_state || !m_state->AutoCloseTags || !text.endsWith(QLatin1Char('>')))
+        return;
+    const QString closing = editor::closingTagAtCaret(*Text1);
+    if (!closing.isEmpty())
+        Text1->insertAfterCaret(closing);
+}
+
+bool Browse::jumpToPartnerTag()
+{
+    return editor::jumpToPartnerTag(Text1);
+}
+
+void Browse::refreshPartnerMark()
+{
+    m_partnerMark->update();
 }
 
 bool Browse::queryUnload()

@@ -18,6 +18,9 @@ namespace platform {
 class DropFilter;
 class TextBox;
 }
+namespace editor {
+class PartnerMark;
+}
 
 namespace editor {
 
@@ -66,6 +69,10 @@ public:
     void setSplitWidthsTwips(const QList<int> &widths);
     // Where the split page's file encoding comes from; the program's code page without it.
     void setEncodingSource(std::function<platform::TextEncoding()> encoding);
+    // The caret to the partner of the tag whose name it is in; false when there is none.
+    bool jumpToPartnerTag();
+    // Shows or takes away the partner mark at once after MarkPartnerTag changed.
+    void refreshPartnerMark();
 
     // Geometry of the resizable controls, in twips; they follow the window's size.
     struct Layout {
@@ -100,6 +107,7 @@ private:
 
     bool handleKeyPress(QKeyEvent *event);
     void onTextChanged();
+    void onTyped(const QString &text);
 
     const editor::EditorOptions *m_state;
     platform::DropFilter *m_drops = nullptr;
@@ -109,6 +117,7 @@ private:
     editor::LivePreview *m_live = nullptr;
     QList<int> m_splitTwips;
     std::function<platform::TextEncoding()> m_encoding;
+    editor::PartnerMark *m_partnerMark = nullptr;
     std::function<bool()> m_closeQuestion;
     Layout m_layout;
     bool m_unloaded = false;

@@ -13,6 +13,10 @@ struct EditorOptions {
     bool KeyTEnabled = false;
     bool AddBrOnEnter = false;
     bool AddNbspOnSpace = false;
+    // The closing tag goes in as an opening tag's '>' is typed.
+    bool AutoCloseTags = false;
+    // The tag name under the caret and its partner's are marked (shown with the highlighting).
+    bool MarkPartnerTag = true;
 };
 
 } // namespace editor

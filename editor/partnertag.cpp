@@ -246,4 +246,40 @@ std::optional<PartnerTag> findPartnerTag(QStringView text, qsizetype caret, qsiz
     return PartnerTag{own->name, own->whole, partner->name, partner->whole};
 }
 
+bool caretInTagName(QStringView text, qsizetype caret)
+{
+    if (caret < 0 || caret > text.size())
+        return false;
+    qsizetype nameStart = caret;
+    while (nameStart > 0 && !endsName(text[nameStart - 1]))
+        --nameStart;
+    qsizetype nameEnd = caret;
+    while (nameEnd < text.size() && !endsName(text[nameEnd]))
+        ++nameEnd;
+    if (nameStart == nameEnd || nameStart < 1 || !isAsciiLetter(text[nameStart]))
+        return false;
+    return text[nameStart - 1] == u'<' || (text[nameStart - 1] == u'/' && nameStart >= 2 && text[nameStart - 2] == u'<');
+}
+
+QString closingTagFor(QStringView before, QStringView after)
+{
+    if (before.isEmpty() || before.back() != u'>')
+        return QString();
+    // The last tag read must end at the caret: a '>' in a comment, a quoted value or the text of
+    // a script stops the reading before it.
+    TagReader reader(before, 0, before.size());
+    std::optional<Tag> last;
+    while (auto tag = reader.next())
+        last = tag;
+    if (!last || last->whole.end() != before.size() || last->closing || last->selfClosed || last->name.length == 0)
+        return QString();
+    const QStringView name = before.sliced(last->name.start, last->name.length);
+    if (isVoid(name))
+        return QString();
+    if (after.size() >= name.size() + 2 && after.startsWith(u"</") && sameName(after.sliced(2, name.size()), name)
+        && (after.size() == name.size() + 2 || endsName(after[name.size() + 2])))
+        return QString();
+    return QStringLiteral("</") + name.toString() + QLatin1Char('>');
+}
+
 } // namespace editor

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QStringView>
 #include <optional>
 
@@ -32,5 +33,16 @@ constexpr qsizetype kPartnerSearchDistance = 1024 * 1024;
 // contents of script and style hold no tags.
 std::optional<PartnerTag> findPartnerTag(QStringView text, qsizetype caret,
                                          qsizetype distance = kPartnerSearchDistance);
+
+// Whether the caret stands in a tag name right after "<" or "</", as far as text shows: the
+// quick look before a search.
+bool caretInTagName(QStringView text, qsizetype caret);
+
+// The closing tag to put in after the caret when the text before it ends with the '>' of an
+// opening tag ("</div>" for "<div class=a>", in the case typed), or nothing: the tag is a
+// closing, void, self-closed or unfinished one, the '>' is in a comment, a script, a style, a
+// declaration or a quoted value, or `after` (the text after the caret) starts with that closing
+// tag already. `before` is read from its start, which should be well before the tag.
+QString closingTagFor(QStringView before, QStringView after);
 
 } // namespace editor

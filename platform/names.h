@@ -60,6 +60,7 @@ inline constexpr QLatin1StringView kDelete{"Delete"};
 inline constexpr QLatin1StringView kFind{"Find"};
 inline constexpr QLatin1StringView kAllChoice{"All_Choice"};
 inline constexpr QLatin1StringView kDate{"Date"};
+inline constexpr QLatin1StringView kPartnerTag{"Partner_Tag"};
 
 // View menu.
 inline constexpr QLatin1StringView kToolbar{"Toolbar"};
@@ -104,7 +105,7 @@ inline constexpr QLatin1StringView kActions[] = {
     kReopenShiftJis, kReopenUtf8, kReopenEucJp, kReopenIso2022Jp, kReopenUtf16LE, kReopenUtf16BE,
     kSaveShiftJis, kSaveUtf8, kSaveEucJp, kSaveIso2022Jp, kSaveUtf16LE, kSaveUtf16BE, kSaveBom,
     kSaveCrLf, kSaveLf, kSaveCr,
-    kUndo, kRedo, kCut, kCopy, kPaste, kDelete, kFind, kAllChoice, kDate,
+    kUndo, kRedo, kCut, kCopy, kPaste, kDelete, kFind, kAllChoice, kDate, kPartnerTag,
     kToolbar, kTagbar, kBrowser, kTopWindow, kSplitPreview,
     kHiragana, kKatakana, kHankaku, kZenakaku, kOomoji, kKomoji,
     kRakurakuSerease, kJavaScriptEdit, kCSSEdit, kReadCSV, kSubOption,

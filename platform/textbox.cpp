@@ -281,8 +281,18 @@ protected:
             m_box->m_viewEvent = nullptr;
         return handled;
     }
-    void keyPressEvent(QKeyEvent *event) override { m_box->viewKeyPress(event); }
-    void inputMethodEvent(QInputMethodEvent *event) override { m_box->viewInputMethod(event); }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int revision = m_box->editRevision();
+        m_box->viewKeyPress(event);
+        m_box->tellTyped(revision, event->text());
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        const int revision = m_box->editRevision();
+        m_box->viewInputMethod(event);
+        m_box->tellTyped(revision, event->commitString());
+    }
     QMimeData *createMimeDataFromSelection() const override { return m_box->viewMimeData(); }
     void insertFromMimeData(const QMimeData *source) override { m_box->viewInsertMimeData(source); }
     void dropEvent(QDropEvent *event) override
@@ -358,6 +368,7 @@ TextBox::TextBox(QWidget *parent) : QWidget(parent), m_view(new TextView(this)),
         if (m_splitTimer->isActive() && m_view->textCursor().blockNumber() != m_typingBlock)
             splitLongRows();
     });
+    connect(m_view, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::caretMoved);
 }
 
 TextBox::~TextBox() = default;
@@ -1098,6 +1109,9 @@ void TextBox::viewInputMethod(QInputMethodEvent *event)
         if (!held.isNull())
             m_view->setTextCursor(held);
     }
+    // Marks give way to a composition and come back after it.
+    showMarks();
+    emit caretMoved();
 }
 
 void TextBox::holdSelection()
@@ -1219,6 +1233,127 @@ bool TextBox::viewDrop(QDropEvent *event)
     event->accept();
     m_view->setFocus(Qt::MouseFocusReason);
     return true;
+}
+
+// ---- Marks and the text around the caret
+
+namespace {
+
+// Tells the marks among the view's extra selections from the held selection.
+constexpr int kMarkProperty = QTextFormat::UserProperty + 0x7a2;
+
+QColor blend(const QColor &a, const QColor &b, double share)
+{
+    return QColor::fromRgbF(float(a.redF() * (1 - share) + b.redF() * share),
+                            float(a.greenF() * (1 - share) + b.greenF() * share),
+                            float(a.blueF() * (1 - share) + b.blueF() * share));
+}
+
+} // namespace
+
+void TextBox::tellTyped(int revisionBefore, const QString &text)
+{
+    if (text.isEmpty() || editRevision() == revisionBefore || isComposing())
+        return;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return;
+    emit typed(text);
+}
+
+TextBox::Window TextBox::textAround(int offset, int before, int after) const
+{
+    const int length = textLength();
+    offset = std::clamp(offset, 0, length);
+    // Whole characters of the model at both ends: a start between CR and LF goes back to the CR.
+    const DocPosition from = toDocument(std::max(0, offset - std::max(before, 0)));
+    const DocPosition to = toDocument(std::min(length, offset + std::max(after, 0)));
+    Window window;
+    window.start = toModel(from);
+    window.text = fromDocumentText(rawWithoutBreaks(from, to));
+    return window;
+}
+
+QColor TextBox::markColor() const
+{
+    // A shade of the selection colour over the editor's background: light on a light editor,
+    // a little lighter on a dark one, the text readable on both.
+    const QPalette p = m_view->palette();
+    return blend(blend(p.color(QPalette::Base), p.color(QPalette::Highlight), 0.22), p.color(QPalette::Text), 0.08);
+}
+
+void TextBox::setMarkedSpans(const QList<Span> &wanted)
+{
+    QList<Span> spans = wanted;
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    // The same marks where they are shown already: nothing to draw again.
+    if (spans == m_markSpans && (spans.isEmpty() || isComposing() || markedSpans() == spans))
+        return;
+    m_markSpans = std::move(spans);
+    showMarks();
+}
+
+void TextBox::showMarks()
+{
+    QList<QTextEdit::ExtraSelection> extras = m_view->extraSelections();
+    const qsizetype before = extras.size();
+    extras.removeIf([](const QTextEdit::ExtraSelection &e) { return e.format.hasProperty(kMarkProperty); });
+    if (before == extras.size() && (m_markSpans.isEmpty() || isComposing()))
+        return;
+    if (!isComposing()) {
+        const QColor color = markColor();
+        const int length = textLength();
+        for (const Span &span : std::as_const(m_markSpans)) {
+            const int start = std::clamp(span.start, 0, length);
+            const int end = std::clamp(span.start + span.length, start, length);
+            if (end == start)
+                continue;
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(m_view->document());
+            mark.cursor.setPosition(toDocument(start).value);
+            mark.cursor.setPosition(toDocument(end).value, QTextCursor::KeepAnchor);
+            mark.format.setBackground(color);
+            mark.format.setProperty(kMarkProperty, true);
+            // Under the held selection, which shows what a commit will replace.
+            extras.prepend(mark);
+        }
+    }
+    m_view->setExtraSelections(extras);
+}
+
+QList<TextBox::Span> TextBox::markedSpans() const
+{
+    QList<Span> spans;
+    const QList<QTextEdit::ExtraSelection> extras = m_view->extraSelections();
+    for (auto it = extras.cbegin(); it != extras.cend(); ++it) {
+        if (!it->format.hasProperty(kMarkProperty))
+            continue;
+        const int start = toModel(DocPosition(it->cursor.selectionStart()));
+        spans.append({start, toModel(DocPosition(it->cursor.selectionEnd())) - start});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    return spans;
+}
+
+void TextBox::insertAfterCaret(const QString &text)
+{
+    if (text.isEmpty() || isReadOnly())
+        return;
+    QTextCursor c = m_view->textCursor();
+    c.clearSelection();
+    const PlainPosition at = toPlain(DocPosition(c.position()));
+    const Edit edit{at, 0, toDocumentText(text)};
+    {
+        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        const OneReport report(this);
+        insertWithBreaks(c, edit.inserted);
+        splitLongRows();
+        // Back before the text, already while the change is reported.
+        QTextCursor caret(m_view->document());
+        caret.setPosition(fromPlain(at).value);
+        m_view->setTextCursor(caret);
+    }
+    m_view->ensureCursorVisible();
 }
 
 // ---- The text model
@@ -1556,6 +1691,7 @@ void TextBox::setBackColor(const QColor &color)
     QPalette p = m_view->palette();
     p.setColor(QPalette::Base, color);
     m_view->setPalette(p);
+    showMarks(); // in the new colours
 }
 
 void TextBox::setForeColor(const QColor &color)
@@ -1563,6 +1699,7 @@ void TextBox::setForeColor(const QColor &color)
     QPalette p = m_view->palette();
     p.setColor(QPalette::Text, color);
     m_view->setPalette(p);
+    showMarks(); // in the new colours
 }
 
 QColor TextBox::backColor() const { return m_view->palette().color(QPalette::Base); }

@@ -163,6 +163,31 @@ public:
     // text back.
     QString assignedText() const;
 
+    // ---- Around the caret, for showing what belongs to the text under it.
+    // A stretch of the text in model offsets.
+    struct Span {
+        int start = 0;
+        int length = 0;
+        bool operator==(const Span &) const = default;
+    };
+    // The text from up to before characters before offset to up to after characters after it
+    // (line ends CR LF), and the model offset it starts at: a copy of that stretch only.
+    struct Window {
+        int start = 0;
+        QString text;
+    };
+    Window textAround(int offset, int before, int after) const;
+    // Shows these stretches with a light background of the editor's colours (the tag under the
+    // caret and its partner), in place of those shown before. None show while an input method
+    // composes.
+    void setMarkedSpans(const QList<Span> &spans);
+    // What is shown, read back from the view.
+    QList<Span> markedSpans() const;
+    // The background of a marked stretch, for the current colours.
+    QColor markColor() const;
+    // Puts text in at the caret as one change; the caret stays before it.
+    void insertAfterCaret(const QString &text);
+
     // ---- For the text box's own tests and checks.
     // Offsets at which a long line goes on in a new row.
     QList<int> rowStarts() const;
@@ -185,6 +210,11 @@ signals:
     // The same change in plain positions: at position, removed characters went and added came.
     void plainChange(platform::PlainPosition position, int removed, int added);
     void modificationChanged(bool modified);
+    // The caret moved, or an input method's composition began or ended.
+    void caretMoved();
+    // Text typed on the keyboard or committed by an input method went in at the caret (not a
+    // paste, a drop or a command).
+    void typed(const QString &text);
 
 protected:
     bool event(QEvent *event) override;
@@ -239,6 +269,9 @@ private:
     void splitRowsBetween(DocPosition from, DocPosition to);
     // An emptied text keeps no row: its breaks go, quietly.
     void dropRowsOfNothing();
+    // After a key or an input method event: tells of the text it put in.
+    void tellTyped(int revisionBefore, const QString &text);
+    void showMarks();
     void holdSelection();
     QTextCursor releaseSelection();
     void checkRows() const;
@@ -299,6 +332,8 @@ private:
     bool m_direct = false;
     // The key event the view has, until it takes it: if not, Qt passes it on up to the text box.
     const QEvent *m_viewEvent = nullptr;
+    // The stretches asked to be marked, in model offsets.
+    QList<Span> m_markSpans;
 };
 
 } // namespace platform

@@ -77,7 +77,8 @@ private slots:
         QCOMPARE(itemsOf(f.find<QMenu>("Edit")),
                  (QStringList{"Undo|元に戻す(&U)|Ctrl+Z", "Redo|繰り返し(&R)|Ctrl+Y", "-", "Cut|切り取り(&T)|Ctrl+X",
                               "Copy|コピー(&C)|Ctrl+C", "Paste|貼り付け(&P)|Ctrl+V", "Delete|削除(&L)|Del", "-",
-                              "Find|検索(&F)", "All_Choice|全て選択(&A)", "Date|日付と時刻(&D)"}));
+                              "Find|検索(&F)", "All_Choice|全て選択(&A)", "Date|日付と時刻(&D)",
+                              "Partner_Tag|対になるタグへ移動(&J)|Ctrl+]"}));
         QCOMPARE(itemsOf(f.find<QMenu>("Visible")),
                  (QStringList{"Toolbar|ツールバー(&T)", "Tagbar|タグバー(&G)", "Browser|ブラウザ(&B)", "Top_Window|常に手前に表示(&W)",
                               "Split_Preview|プレビューを横に表示(&P)"}));

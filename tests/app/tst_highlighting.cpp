@@ -63,6 +63,13 @@ private slots:
         QTRY_VERIFY(pixelsNear(e, tag) > 20);
         QVERIFY(pixelsNear(e, e->foreColor()) > 20);
         e->grab().save(testsupport::picturePath(QStringLiteral("highlighting.png")));
+        // The partner tag is marked with it, and goes with it.
+        const auto caretInBody = [&] {
+            e->setSelStart(e->lineStart(1) + 2);
+            QTest::qWait(300);
+        };
+        caretInBody();
+        QTRY_COMPARE(e->markedSpans().size(), 2);
 
         f.trigger("Sub_Option");
         check->setChecked(false);
@@ -70,6 +77,9 @@ private slots:
         QCOMPARE(f.iniValue("Option", "Highlight"), QStringLiteral("0"));
         QVERIFY(!anyLineColoured(e));
         QTRY_COMPARE(pixelsNear(e, tag), 0);
+        QVERIFY(e->markedSpans().isEmpty());
+        caretInBody();
+        QVERIFY(e->markedSpans().isEmpty());
         // Typing with it off colours nothing.
         f.typeText(QStringLiteral("<b>x</b>"));
         QVERIFY(!anyLineColoured(e));
@@ -78,6 +88,8 @@ private slots:
         f.click("Options", "Command2");
         QCOMPARE(f.iniValue("Option", "Highlight"), QStringLiteral("1"));
         QVERIFY(anyLineColoured(e));
+        caretInBody();
+        QTRY_COMPARE(e->markedSpans().size(), 2);
         m->options()->SSTab1->setCurrentIndex(3);
         m->options()->grab().save(testsupport::picturePath(QStringLiteral("options-display.png")));
     }

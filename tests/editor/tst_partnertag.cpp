@@ -117,5 +117,91 @@ private slots:
     }
 };
 
+class ClosingTagTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // "|" is the caret; what goes in after it, or nothing.
+    void closingTag_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("closing");
+        struct Row {
+            const char *name;
+            const char16_t *text;
+            const char16_t *closing;
+        };
+        const Row rows[] = {
+            {"plain opening tag", u"<div>|", u"</div>"},
+            {"case as typed", u"<DiV>|", u"</DiV>"},
+            {"attributes", u"<div class=\"a\" id='b'>|", u"</div>"},
+            {"unquoted attribute", u"<a href=x.html>|", u"</a>"},
+            {"after text and other tags", u"<html><body><p>a &lt; b</p><span>|", u"</span>"},
+            {"inside an element of the same name", u"<div><div>|text</div>", u"</div>"},
+            {"line ends in the tag", u"<table\r\n  border=1\r\n>|", u"</table>"},
+            {"a script tag itself", u"<script type=\"text/javascript\">|", u"</script>"},
+            {"after a closed script", u"<script>if (a<b) x='<i>';</script><b>|", u"</b>"},
+            {"after a closed comment", u"<!-- <p> --><em>|", u"</em>"},
+            {"closing tag already follows", u"<div>|</div>", u""},
+            {"closing tag follows, other case", u"<div>|</DIV>", u""},
+            {"another closing tag follows", u"<div>|</divx>", u"</div>"},
+            {"closing tag", u"<p></p>|", u""},
+            {"void element", u"<br>|", u""},
+            {"void element upper case", u"<IMG src=\"a.png\">|", u""},
+            {"void with attributes", u"<input type=text>|", u""},
+            {"self-closed", u"<x/>|", u""},
+            {"self-closed with a blank", u"<span />|", u""},
+            {"comment", u"<!-- >|", u""},
+            {"in a comment", u"<!-- <div>|", u""},
+            {"empty comment", u"<!-->|", u""},
+            {"doctype", u"<!DOCTYPE html>|", u""},
+            {"processing instruction", u"<?xml version=\"1.0\"?>|", u""},
+            {"in a script", u"<script>var s = '<div>|", u""},
+            {"in a style", u"<style>p > em { }<b>|", u""},
+            {"in a quoted value", u"<a title=\"x>|", u""},
+            {"in a single-quoted value", u"<a title='<b>|", u""},
+            {"not after a tag", u"a > b|", u""},
+            {"a less-than of the text", u"a < b>|", u""},
+            {"no name", u"<>|", u""},
+            {"nothing typed yet", u"|", u""},
+        };
+        for (const Row &r : rows)
+            QTest::newRow(r.name) << QString::fromUtf16(r.text) << QString::fromUtf16(r.closing);
+    }
+    void closingTag()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, closing);
+        const qsizetype caret = text.indexOf(u'|');
+        text.remove(caret, 1);
+        QCOMPARE(editor::closingTagFor(QStringView(text).first(caret), QStringView(text).sliced(caret)), closing);
+    }
+
+    // The quick look: a caret in a name right after "<" or "</" and nowhere else.
+    void caretInTagName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inName");
+        QTest::newRow("start of a name") << "<|div>" << true;
+        QTest::newRow("end of a name") << "<div|>" << true;
+        QTest::newRow("closing name") << "</d|iv>" << true;
+        QTest::newRow("before the <") << "|<div>" << false;
+        QTest::newRow("attribute") << "<div cl|ass=a>" << false;
+        QTest::newRow("text") << "ab|c" << false;
+        QTest::newRow("not a letter") << "<1|2>" << false;
+        QTest::newRow("after </ alone") << "</|" << false;
+        QTest::newRow("name at the end") << "<p|" << true;
+    }
+    void caretInTagName()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inName);
+        const qsizetype caret = text.indexOf(u'|');
+        text.remove(caret, 1);
+        QCOMPARE(editor::caretInTagName(text, caret), inName);
+    }
+};
+
 TAGLOOM_TEST(PartnerTagTest)
+TAGLOOM_TEST(ClosingTagTest)
 #include "tst_partnertag.moc"
