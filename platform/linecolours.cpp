@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Marks the formats of this colouring among the others of a line (byte marks, a composition).
-constexpr int kColourProperty = QTextFormat::UserProperty + 0x7a2;
+constexpr int kColourProperty = QTextFormat::UserProperty + 0x7a3;
 
 // A block's user state: the states at its start and end, and what its layout holds. -1 (Qt's
 // own default) is nothing known.
@@ -45,6 +45,11 @@ unsigned withStates(unsigned flags, int start, int end)
 constexpr qint64 kBudgetNs = 8'000'000;
 // Before a paint only the shortest walk: the paint should not wait.
 constexpr qint64 kPaintBudgetNs = 1'000'000;
+// The colours of lines far from sight are dropped again once this many lines hold colours, a
+// slice at a time between events, so that reading through a huge file does not fill the memory.
+int keepLines = 20000;
+int keepAround = 4000;
+constexpr qint64 kSweepSliceNs = 4'000'000;
 
 } // namespace
 
@@ -62,6 +67,10 @@ LineColours::LineColours(QPlainTextEdit *view, std::function<bool(const QTextBlo
     m_catchUp->setSingleShot(true);
     m_catchUp->setInterval(0);
     connect(m_catchUp, &QTimer::timeout, this, &LineColours::catchUp);
+    m_sweep = new QTimer(this);
+    m_sweep->setSingleShot(true);
+    m_sweep->setInterval(0);
+    connect(m_sweep, &QTimer::timeout, this, &LineColours::sweep);
     QTextDocument *doc = view->document();
     connect(doc, &QTextDocument::contentsChange, this, &LineColours::onContentsChange);
     // Colours are set once the edit is through: a line's formats set during the edit would make
@@ -70,6 +79,12 @@ LineColours::LineColours(QPlainTextEdit *view, std::function<bool(const QTextBlo
 }
 
 LineColours::~LineColours() = default;
+
+void LineColours::setKeptLines(int lines, int around)
+{
+    keepLines = lines;
+    keepAround = around;
+}
 
 bool LineColours::isColourFormat(const QTextCharFormat &format)
 {
@@ -98,6 +113,8 @@ void LineColours::setColourer(std::shared_ptr<const LineColourer> colourer)
     }
     if (dirtyFrom >= 0)
         doc->markContentsDirty(dirtyFrom, std::min(dirtyTo, doc->characterCount()) - dirtyFrom);
+    m_sweep->stop();
+    m_ownCount = m_colourer ? colouredBlockCount() : 0;
     if (m_colourer)
         colourShown();
     m_view->viewport()->update();
@@ -173,6 +190,8 @@ int LineColours::work(const QTextBlock &block, int start, bool withFormats)
         }
         if (!own.isEmpty() || (flags & kOwnFormats))
             setOwnFormats(block, own);
+        if (!own.isEmpty() && !(flags & kOwnFormats))
+            ++m_ownCount;
         flags = kValid | kCurrent | (own.isEmpty() ? 0 : kOwnFormats);
     }
     setBits(block, withStates(flags, start, end));
@@ -237,6 +256,48 @@ void LineColours::colourShown(bool beforePaint)
     }
     m_statesUpTo = std::max(m_statesUpTo, firstNumber + i);
     refresh(coloured);
+    if (m_ownCount > keepLines && !m_sweep->isActive()) {
+        m_sweepAt = 0;
+        m_sweep->start();
+    }
+}
+
+void LineColours::sweep()
+{
+    QTextDocument *doc = m_view->document();
+    const QTextBlock first = m_firstShown();
+    const int shown = first.isValid() ? first.blockNumber() : 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTextBlock b = doc->findBlockByNumber(m_sweepAt);
+    int dirtyFrom = -1, dirtyTo = -1;
+    const auto flush = [&] {
+        if (dirtyFrom < 0)
+            return;
+        const QSignalBlocker quiet(doc->documentLayout());
+        doc->markContentsDirty(dirtyFrom, std::min(dirtyTo, doc->characterCount()) - dirtyFrom);
+        dirtyFrom = dirtyTo = -1;
+    };
+    for (; b.isValid(); b = b.next(), ++m_sweepAt) {
+        const unsigned bits = bitsOf(b);
+        const bool near = std::abs(m_sweepAt - shown) <= keepAround;
+        if (near) {
+            flush();
+        } else if (bits & kOwnFormats) {
+            dropOwnFormats(b);
+            setBits(b, bits & ~(kOwnFormats | kCurrent));
+            --m_ownCount;
+            dirtyFrom = dirtyFrom < 0 ? b.position() : dirtyFrom;
+            dirtyTo = b.position() + b.length();
+        }
+        if ((m_sweepAt & 255) == 0 && clock.nsecsElapsed() > kSweepSliceNs) {
+            flush();
+            m_sweep->start();
+            return;
+        }
+    }
+    flush();
+    m_ownCount = colouredBlockCount();
 }
 
 void LineColours::refresh(const QList<QTextBlock> &blocks)
@@ -308,7 +369,7 @@ void LineColours::catchUp()
 
 bool LineColours::isCatchingUp() const
 {
-    return m_catchUp->isActive();
+    return m_catchUp->isActive() || m_sweep->isActive();
 }
 
 int LineColours::colouredBlockCount() const

@@ -61,10 +61,13 @@ public:
     // the input method until the composition ends.
     void compositionIn(const QTextBlock &block, bool composing);
 
+    // For tests: how many lines may hold colours before those further than around lines from
+    // sight lose them.
+    static void setKeptLines(int lines, int around);
     // For tests: whether a block carries this colouring, and the number of such blocks.
     static bool isColourFormat(const QTextCharFormat &format);
     int colouredBlockCount() const;
-    // The background catch-up is still going.
+    // The background catch-up, or the dropping of colours far from sight, is still going.
     bool isCatchingUp() const;
 
 private:
@@ -79,6 +82,8 @@ private:
     void dropOwnFormats(const QTextBlock &block);
     int startOf(const QTextBlock &block) const;
     void catchUp();
+    // Takes the colours away from lines far from sight, a slice at a time.
+    void sweep();
     int shownBlockCount() const;
 
     QPlainTextEdit *m_view;
@@ -89,6 +94,10 @@ private:
     // Blocks before this one have end states that follow from the text before them.
     int m_statesUpTo = 0;
     QTimer *m_catchUp = nullptr;
+    QTimer *m_sweep = nullptr;
+    int m_sweepAt = 0;
+    // Blocks holding colours, about: counted as they are coloured, exactly after a sweep.
+    int m_ownCount = 0;
     QTextBlock m_composing;
 };
 

@@ -1,5 +1,6 @@
 #include "editor/htmlcolours.h"
 #include "platform/codec.h"
+#include "platform/linecolours.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
@@ -362,6 +363,30 @@ private slots:
         bar->setValue(bar->maximum() / 2);
         waitUntilCaughtUp(*box);
         verifyShownColours(*box);
+    }
+
+    // Reading through a large text page by page keeps the colours of the lines near sight only.
+    void coloursFarFromSightAreDropped()
+    {
+        platform::LineColours::setKeptLines(400, 60);
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += QStringLiteral("<li class=\"x\">%1</li>\n").arg(i);
+        start(text);
+        QScrollBar *bar = testsupport::view(*box)->verticalScrollBar();
+        for (int page = 0; page < 150; ++page) {
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QCoreApplication::processEvents();
+        }
+        waitUntilCaughtUp(*box);
+        platform::LineColours::setKeptLines(20000, 4000);
+        QVERIFY2(box->colouredRowCount() <= 400 + 2 * 60, qPrintable(QString::number(box->colouredRowCount())));
+        verifyShownColours(*box);
+        // Back at the top the colours come again.
+        bar->setValue(0);
+        QCoreApplication::processEvents();
+        verifyShownColours(*box);
+        QVERIFY(!box->lineColours(0).isEmpty());
     }
 
     // Off takes every colour away and leaves the byte marks; on again brings the colours back,

@@ -3,6 +3,7 @@
 #include "editor/browse.h"
 #include "editor/livepreview.h"
 #include "editor/preview.h"
+#include "editor/htmlcolours.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 #include "testmain.h"
@@ -320,7 +321,8 @@ private slots:
         QCOMPARE(m->browse()->splitter()->sizes(), set);
     }
 
-    // The frame with the page beside the source, for a person to look at.
+    // The frame with the page beside the source, for a person to look at; the pixels show the
+    // markup in colour on the one side and the page drawn on the other.
     void screenshot()
     {
         f.writeIni(QStringLiteral("[Option]\nSplitPreview=1\n"));
@@ -332,9 +334,30 @@ private slots:
         QTest::qWait(300);
         const QImage shot = m->grab().toImage();
         QVERIFY(!shot.isNull());
-        const QString path = QDir::temp().filePath(QStringLiteral("tagloom-split.png"));
-        QVERIFY(shot.save(path));
-        qInfo("screenshot: %s", qPrintable(path));
+        QVERIFY(shot.save(testsupport::picturePath(QStringLiteral("split-preview.png"))));
+
+        const auto count = [](const QImage &image, const QColor &colour) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                                 + std::abs(c.blue() - colour.blue()) < 40
+                             ? 1
+                             : 0;
+                }
+            return n;
+        };
+        platform::TextBox *e = f.editor();
+        const QImage source = e->grab().toImage();
+        const QColor tag = editor::HtmlPalette::forEditor(e->backColor(), e->foreColor()).of(editor::TokenKind::TagName);
+        QVERIFY(tag != e->foreColor());
+        QVERIFY2(count(source, tag) > 30, "tags in their colour");
+        QVERIFY2(count(source, e->foreColor()) > 30, "text in the text colour");
+        // The page: its heading drawn in black on white, at the right of the editor.
+        QWidget *page = splitView(b);
+        QVERIFY(page->mapTo(m, QPoint(0, 0)).x() > e->mapTo(m, QPoint(e->width() - 1, 0)).x());
+        QTRY_VERIFY_WITH_TIMEOUT(count(page->grab().toImage(), Qt::black) > 100, kLoadTimeoutMs);
     }
 };
 
