@@ -2,10 +2,12 @@
 // (editor/texthistory.cpp): each input is a program of edits, keys, undos and joined runs over one
 // text box, checked after every step against a plain copy of the text in the CR LF form and a list
 // of the states the history should hold.
-// Input: byte 0 options (bit 0: a text is set before the history takes the box over), then one
+// Input: byte 0 options (bit 0: a text is set before the history takes the box over; bit 1: the
+// text is coloured as HTML as it is shown), then one
 // operation after another: a byte picks it, the bytes after it give its offsets and texts.
 // TEXTMODEL_TRACE=1 prints the operations as they run.
 
+#include "editor/htmlcolours.h"
 #include "editor/texthistory.h"
 #include "platform/textbox.h"
 
@@ -842,6 +844,8 @@ void run(const uint8_t *data, size_t size)
     const unsigned options = in.byte();
     TextBox box;
     box.resize(400, 300);
+    if (options & 2)
+        box.setLineColourer(std::make_shared<editor::HtmlColourer>(editor::HtmlPalette::forEditor(Qt::white, Qt::black)));
     editor::clsTextHistoryMng history;
     Model m;
     if (options & 1) {
