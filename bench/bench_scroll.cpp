@@ -113,6 +113,14 @@ int main(int argc, char **argv)
                     double(total.nsecsElapsed()) / 1e9, editor->colouredRowCount(),
                     colours ? "slowest page < 16 ms" : "");
         std::printf("  RSS after loading %.1f MB, at the bottom %.1f MB\n", rssLoaded, rssNowMb());
+        int slow = 0;
+        QByteArray which;
+        for (size_t i = 0; i < pageMs.size(); ++i)
+            if (pageMs[i] >= 16) {
+                if (++slow <= 8)
+                    which += QByteArray::number(qulonglong(i)) + ' ';
+            }
+        std::printf("  pages of 16 ms or more: %d of %zu (%s)\n", slow, pageMs.size(), which.constData());
         std::fflush(stdout);
     }
     std::printf("  peak RSS of the process (VmHWM)   %.1f MB\n", peakRssMb());

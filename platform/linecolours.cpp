@@ -49,7 +49,7 @@ constexpr qint64 kPaintBudgetNs = 1'000'000;
 // slice at a time between events, so that reading through a huge file does not fill the memory.
 int keepLines = 20000;
 int keepAround = 4000;
-constexpr qint64 kSweepSliceNs = 4'000'000;
+constexpr qint64 kSweepSliceNs = 1'000'000;
 
 } // namespace
 
@@ -270,7 +270,7 @@ void LineColours::sweep()
     QElapsedTimer clock;
     clock.start();
     QTextBlock b = doc->findBlockByNumber(m_sweepAt);
-    int dirtyFrom = -1, dirtyTo = -1;
+    int dirtyFrom = -1, dirtyTo = -1, stripped = 0;
     const auto flush = [&] {
         if (dirtyFrom < 0)
             return;
@@ -289,8 +289,11 @@ void LineColours::sweep()
             --m_ownCount;
             dirtyFrom = dirtyFrom < 0 ? b.position() : dirtyFrom;
             dirtyTo = b.position() + b.length();
+            // Short spans: Qt lays out again twice the span it is told of.
+            if (++stripped % 64 == 0)
+                flush();
         }
-        if ((m_sweepAt & 255) == 0 && clock.nsecsElapsed() > kSweepSliceNs) {
+        if ((m_sweepAt & 63) == 0 && clock.nsecsElapsed() > kSweepSliceNs) {
             flush();
             m_sweep->start();
             return;
