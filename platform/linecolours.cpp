@@ -258,6 +258,7 @@ void LineColours::colourShown(bool beforePaint)
     refresh(coloured);
     if (m_ownCount > keepLines && !m_sweep->isActive()) {
         m_sweepAt = 0;
+        m_sweepKept = 0;
         m_sweep->start();
     }
 }
@@ -283,10 +284,10 @@ void LineColours::sweep()
         const bool near = std::abs(m_sweepAt - shown) <= keepAround;
         if (near) {
             flush();
+            m_sweepKept += (bits & kOwnFormats) ? 1 : 0;
         } else if (bits & kOwnFormats) {
             dropOwnFormats(b);
             setBits(b, bits & ~(kOwnFormats | kCurrent));
-            --m_ownCount;
             dirtyFrom = dirtyFrom < 0 ? b.position() : dirtyFrom;
             dirtyTo = b.position() + b.length();
             // Short spans: Qt lays out again twice the span it is told of.
@@ -300,7 +301,8 @@ void LineColours::sweep()
         }
     }
     flush();
-    m_ownCount = colouredBlockCount();
+    // What the sweep kept; lines coloured behind it since are counted at the next sweep.
+    m_ownCount = m_sweepKept;
 }
 
 void LineColours::refresh(const QList<QTextBlock> &blocks)

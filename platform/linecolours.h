@@ -96,6 +96,7 @@ private:
     QTimer *m_catchUp = nullptr;
     QTimer *m_sweep = nullptr;
     int m_sweepAt = 0;
+    int m_sweepKept = 0;
     // Blocks holding colours, about: counted as they are coloured, exactly after a sweep.
     int m_ownCount = 0;
     QTextBlock m_composing;
