@@ -3,9 +3,11 @@
 #include "app/childwindows.h"
 #include "app/frameparts.h"
 #include "app/settings.h"
+#include "documents/filecommands.h"
 #include "markup/htmlbar.h"
 #include "markup/tagentry.h"
 #include "platform/actions.h"
+#include "platform/codec.h"
 #include "platform/mdi.h"
 #include "platform/names.h"
 #include "platform/profile.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QHash>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -28,8 +31,49 @@ bool isBlankOrQuote(QChar c)
 // Registrations of this run that set.ini did not take, by slot.
 using UnsavedTags = QHash<int, QString>;
 
-void registerUserTag(QWidget &frame, ChildWindows &windows, UnsavedTags &unsaved, int slot, const QString &text)
+// set.ini is in the program's code page: what it cannot hold is asked about first, as before a
+// save. The tag as set.ini will give it back, or nothing when the user goes back.
+std::optional<QString> tagSetIniHolds(QWidget &frame, const QString &text)
 {
+    const platform::UnencodableScan scan = platform::findUnencodable(text, 5);
+    if (scan.count == 0)
+        return text;
+    QStringList shown;
+    for (const platform::UnencodableChar &c : scan.first) {
+        const char32_t code[] = {c.character};
+        shown << QStringLiteral("「%1」（U+%2） %3文字目")
+                     .arg(QString::fromUcs4(code, 1), QString::number(quint32(c.character), 16).toUpper().rightJustified(4, u'0'))
+                     .arg(c.column);
+    }
+    const QString reference = QString::fromLatin1(
+        platform::unencodableText(scan.first.constFirst().character, platform::Unencodable::CharacterReference));
+    QString question = QStringLiteral("このタグには、set.ini の文字コード（%1）で書けない文字が %2 個あります。\n\n%3")
+                           .arg(documents::encodingDisplayName())
+                           .arg(scan.count)
+                           .arg(shown.join(QLatin1Char('\n')));
+    if (scan.count > scan.first.size())
+        question += QStringLiteral("\n…ほか %1 個").arg(scan.count - scan.first.size());
+    question += QStringLiteral("\n\nHTML の文字参照（%1 など）として登録しますか？\n"
+                               "［はい］文字参照で登録（ブラウザではそのまま表示されます）\n"
+                               "［いいえ］「?」に置き換えて登録\n"
+                               "［キャンセル］登録しない")
+                    .arg(reference);
+    platform::Unencodable mode = platform::Unencodable::QuestionMark;
+    switch (platform::messageBox(&frame, question, platform::MsgIcon::Warning, platform::MsgButtons::YesNoCancel)) {
+    case platform::MsgResult::Yes: mode = platform::Unencodable::CharacterReference; break;
+    case platform::MsgResult::No: break;
+    default: return std::nullopt;
+    }
+    // The button shows the characters as set.ini holds them, as after a restart.
+    return platform::fromAnsi(platform::toAnsi(text, mode));
+}
+
+void registerUserTag(QWidget &frame, ChildWindows &windows, UnsavedTags &unsaved, int slot, const QString &typed)
+{
+    const std::optional<QString> held = tagSetIniHolds(frame, typed);
+    if (!held)
+        return;
+    const QString &text = *held;
     const bool stored = WriteUserTag(QStringLiteral("Tag%1").arg(slot), text);
     if (auto *bar = windows.form<markup::HTMLBar>(names::kHTMLBar))
         bar->setUserTagCaption(slot, text);

@@ -67,8 +67,7 @@ SaveOutcome saveWithDialog(Document &document, QWidget *parent, bool captionFirs
 
 } // namespace
 
-// The encoding as users know it; the program's code page by its codec's name, as always.
-static QString encodingDisplayName(platform::TextEncoding encoding)
+QString encodingDisplayName(platform::TextEncoding encoding)
 {
     if (encoding.encoding == platform::programEncoding().encoding) {
         const QString name = platform::ansiCodecName();

@@ -36,6 +36,9 @@ enum class SaveAnswer {
 // is gone, which has nothing to write. The result tells whether it succeeded.
 bool WriteCurrentFile(Document &document, QWidget *parent);
 
+// The encoding as users know it; the program's code page by its codec's name, as always.
+QString encodingDisplayName(platform::TextEncoding encoding = platform::programEncoding());
+
 // Before a text is written: when the encoding cannot hold some of its characters, asks how to
 // write them (escape: HTML character references, or the escapes of a script or style sheet; "?";
 // or not at all). Nothing when all can be written (then "?" is the mode, which changes nothing).

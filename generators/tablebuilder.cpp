@@ -99,7 +99,10 @@ std::optional<QString> tableInputError(const TableInput &input)
         return QStringLiteral("線の太さが書かれていません");
     const qint64 rows = loopCount(leadingNumber(input.rows));
     const qint64 columns = loopCount(leadingNumber(input.columns));
-    if (rows > kMaxTableCells || columns > kMaxTableCells || (columns > 0 && rows > kMaxTableCells / columns))
+    // Columns are written only inside rows: with no row, any number of them makes no cell.
+    // Rows are written even without columns, so their count holds alone.
+    if (rows > kMaxTableCells ||
+        (rows > 0 && columns > 0 && (columns > kMaxTableCells || rows > kMaxTableCells / columns)))
         return QStringLiteral("テーブルが大きすぎます。縦の数と横の数はそれぞれ1000000まで、"
                               "セルの数（縦×横）は1000000までにしてください");
     return std::nullopt;

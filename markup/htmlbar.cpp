@@ -117,6 +117,8 @@ void HTMLBar::setUserTagCaption(int slot, const QString &caption)
     b->setText(caption);
     // setText makes an access key of an "&" in the text; a user tag has none.
     b->setShortcut(QKeySequence());
+    // Without a name of its own, a button is read by its text with each "&" taken as a marker.
+    b->setAccessibleName(caption);
 }
 
 markup::TagBarTexts HTMLBar::textsOf(const markup::TagBarButton &row, const QPushButton *b) const

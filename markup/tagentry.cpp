@@ -10,10 +10,25 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSlider>
+#include <QValidator>
 
 namespace markup {
 
 namespace {
+
+// Keeps the entry to one line however text comes in: typed, pasted, dropped or from an input
+// method.
+class OneLineValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        if (input.contains(u'\r') || input.contains(u'\n'))
+            input = oneLineTag(input, &pos);
+        return Acceptable;
+    }
+};
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
 {
@@ -47,6 +62,7 @@ TagEntry::TagEntry(Register registerTag, QWidget *parent) : QWidget(parent), m_r
     font.setPointSizeF(9.75);
     Text1->setFont(font);
     platform::placeTwips(Text1, 240, 480, 1935, 270);
+    Text1->setValidator(new OneLineValidator(Text1));
 
     Label2 = makeLabel(this, "Label2", QStringLiteral("登録する番号"), 240, 960);
     Slider1 = new QSlider(Qt::Horizontal, this);
@@ -76,6 +92,29 @@ TagEntry::TagEntry(Register registerTag, QWidget *parent) : QWidget(parent), m_r
     platform::setFlatLook(Command1);
     platform::setFlatLook(Command2);
     platform::setFlatLook(Text1);
+}
+
+QString oneLineTag(const QString &text, int *position)
+{
+    QString line;
+    line.reserve(text.size());
+    const int at = position ? *position : 0;
+    int moved = at;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            // The pair is one blank: a place after its CR or its LF is after the blank.
+            if (i + 1 < at)
+                --moved;
+            line += u' ';
+            ++i;
+        } else {
+            line += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
+        }
+    }
+    if (position)
+        *position = moved;
+    return line;
 }
 
 void TagEntry::registerText()

@@ -9,6 +9,10 @@ class QSlider;
 
 namespace markup {
 
+// A user tag is one line, in set.ini as on its button: each line break in text, CR LF, CR or LF,
+// becomes one blank. position, an offset into text, is moved to the same place in the result.
+QString oneLineTag(const QString &text, int *position = nullptr);
+
 // The user-tag window: a text, the slot it goes to, and a button that registers it there.
 class TagEntry : public QWidget
 {

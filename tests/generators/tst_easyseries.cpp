@@ -229,6 +229,8 @@ private slots:
         QTest::newRow("border empty") << "1" << "1" << "" << "線の太さが書かれていません";
         QTest::newRow("huge table") << "999999999" << "999999999" << "1" << "";
         QTest::newRow("rows over a million") << "1000001" << "1" << "1" << "";
+        QTest::newRow("one row, two million columns") << "1" << "2000000" << "1" << "";
+        QTest::newRow("two million rows, no columns") << "2000000" << "0" << "1" << "";
     }
     void tableValidation()
     {
@@ -267,6 +269,8 @@ private slots:
         QTest::newRow("2 x 3") << "2" << "3" << "#000000" << "" << "" << tag1() + row3 + row3 + "\r\n</TABLE>";
         QTest::newRow("rows 0") << "0" << "3" << "#000000" << "" << "" << tag1() + "\r\n</TABLE>";
         QTest::newRow("rows abc") << "abc" << "3" << "#000000" << "" << "" << tag1() + "\r\n</TABLE>";
+        // An empty table is built whatever its number of columns.
+        QTest::newRow("0 x 2000000") << "0" << "2000000" << "#000000" << "" << "" << tag1() + "\r\n</TABLE>";
         QTest::newRow("rows 2.5") << "2.5" << "3" << "#000000" << "" << "" << tag1() + row3 + row3 + "\r\n</TABLE>";
         QTest::newRow("rows ３") << "３" << "3" << "#000000" << "" << ""
                                 << tag1() + row3 + row3 + row3 + "\r\n</TABLE>";

@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("zero passes") << "0" << "0" << "0" << "";
         QTest::newRow("million cells") << "1000" << "1000" << "1" << "";
         QTest::newRow("million rows without cells") << "1000000" << "0" << "1" << "";
+        // No row: the columns make no cell, however many.
+        QTest::newRow("no rows, two million columns") << "0" << "2000000" << "1" << "";
+        QTest::newRow("no rows, columns over") << "0" << "1000001" << "1" << "";
+        QTest::newRow("rows not a number, huge columns") << "abc" << "1e300" << "1" << "";
+        QTest::newRow("negative rows, huge columns") << "-5" << "999999999" << "1" << "";
     }
     void validationOrder()
     {
@@ -136,7 +141,8 @@ private slots:
         QTest::addColumn<QString>("columns");
         QTest::newRow("rows huge") << "999999999" << "1";
         QTest::newRow("cells one over") << "1000" << "1001";
-        QTest::newRow("columns over, no rows") << "0" << "1000001";
+        QTest::newRow("one row, two million columns") << "1" << "2000000";
+        QTest::newRow("one row, columns over") << "1" << "1000001";
         QTest::newRow("rows over, no columns") << "1000001" << "0";
         QTest::newRow("exponent") << "1e300" << "1e300";
     }

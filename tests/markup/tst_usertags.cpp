@@ -10,10 +10,15 @@
 #include "testmain.h"
 #include "windowtest.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -76,6 +81,30 @@ QString insertWith(const AppFixture &f, int slot)
 QString longJapanese()
 {
     return QStringLiteral("漢字かなカナ").repeated(100);
+}
+
+// Ends this run as the user does and starts the program again in the same folder.
+void restart(AppFixture &f)
+{
+    f.defaultAnswer = platform::MsgResult::No;
+    QVERIFY(f.closeMain());
+    f.defaultAnswer = platform::MsgResult::Ok;
+    f.start();
+}
+
+// What a screen reader reads for the control.
+QString accessibleName(QWidget *w)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+// Clicks "登録する" for the text already in the entry, to slot 1.
+void registerEntryText(markup::TagEntry *entry)
+{
+    entry->Slider1->setFocus();
+    QTest::keyClick(entry->Slider1, Qt::Key_Home);
+    QTest::mouseClick(entry->Command1, Qt::LeftButton);
 }
 
 } // namespace
@@ -394,6 +423,149 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(g.editorText(), QStringLiteral("abc"));
         QCOMPARE(userTagButton(g, 2)->text(), QStringLiteral("&shy;"));
+    }
+
+    // The entry keeps one line however the text comes in, so the button and set.ini agree.
+    void lineBreaksBecomeBlanks_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("paste CR LF") << "paste" << "<A HREF=\"x\">\r\n</A>" << "<A HREF=\"x\"> </A>";
+        QTest::newRow("paste LF") << "paste" << "<P>\n</P>" << "<P> </P>";
+        QTest::newRow("paste CR") << "paste" << "<P>\r</P>" << "<P> </P>";
+        QTest::newRow("paste LF CR") << "paste" << "a\n\rb" << "a  b";
+        QTest::newRow("paste CR CR LF") << "paste" << "a\r\r\nb" << "a  b";
+        QTest::newRow("paste several lines") << "paste" << "<UL>\r\n<LI>\r\n</UL>\r\n" << "<UL> <LI> </UL> ";
+        QTest::newRow("paste Japanese") << "paste" << "見出し\r\n本文" << "見出し 本文";
+        QTest::newRow("drop") << "drop" << "<B>\r\n</B>" << "<B> </B>";
+        QTest::newRow("input method") << "input method" << "<I>\n</I>" << "<I> </I>";
+    }
+    void lineBreaksBecomeBlanks()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        f.start();
+        markup::TagEntry *entry = openTagEntry(f);
+        QVERIFY(entry);
+        testsupport::typeInto(entry->Text1, QStringLiteral("["));
+        if (how == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(entry->Text1, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("drop")) {
+            QMimeData data;
+            data.setText(text);
+            const QPointF end(entry->Text1->width() - 2, entry->Text1->height() / 2);
+            QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(entry->Text1, &enter);
+            QDragMoveEvent move(end.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(entry->Text1, &move);
+            QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(entry->Text1, &drop);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(entry->Text1, &commit);
+        }
+        // Typing goes on after what came in.
+        testsupport::typeInto(entry->Text1, QStringLiteral("]"));
+        const QString tag = u'[' + line + u']';
+        QCOMPARE(entry->Text1->text(), tag);
+        registerEntryText(entry);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(userTagButton(f, 1)->text(), tag);
+        QCOMPARE(iniLine(f, QStringLiteral("Tag1")), QStringLiteral("Tag1=") + tag);
+        QCOMPARE(insertWith(f, 1), QStringLiteral("abc") + tag);
+        restart(f);
+        QCOMPARE(userTagButton(f, 1)->text(), tag);
+        QCOMPARE(insertWith(f, 1), QStringLiteral("abc") + tag);
+    }
+
+    // set.ini is in the code page: a tag it cannot hold is asked about as a save is, and the
+    // button shows what a restart will show.
+    void unencodableTagIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("registered"); // empty: nothing is registered
+        QTest::newRow("character references")
+            << int(platform::MsgResult::Yes) << QStringLiteral("&#xD55C;&#xAE00;①&#x20AC;");
+        QTest::newRow("question marks") << int(platform::MsgResult::No) << QStringLiteral("??①?");
+        QTest::newRow("go back") << int(platform::MsgResult::Cancel) << QString();
+    }
+    void unencodableTagIsAskedAbout()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, registered);
+        const QString typed = QStringLiteral("한글①€");
+        f.writeIni(QStringLiteral("[TAG]\nTag1=old\n"));
+        f.start();
+        const QByteArray before = f.readFile(QStringLiteral("set.ini"));
+        f.messageAnswers.push_back(platform::MsgResult(answer));
+        registerTag(f, typed, 1);
+        QCOMPARE(f.messages.size(), 1);
+        const platform::MessageRequest &shown = f.messages.constFirst().request;
+        QCOMPARE(shown.icon, platform::MsgIcon::Warning);
+        QCOMPARE(shown.buttons, platform::MsgButtons::YesNoCancel);
+        QCOMPARE(shown.title, QStringLiteral("Tagloom"));
+        QCOMPARE(shown.text, QStringLiteral("このタグには、set.ini の文字コード（Shift_JIS / CP932）で書けない文字が 3 個あります。\n\n"
+                                            "「한」（U+D55C） 1文字目\n"
+                                            "「글」（U+AE00） 2文字目\n"
+                                            "「€」（U+20AC） 4文字目\n\n"
+                                            "HTML の文字参照（&#xD55C; など）として登録しますか？\n"
+                                            "［はい］文字参照で登録（ブラウザではそのまま表示されます）\n"
+                                            "［いいえ］「?」に置き換えて登録\n"
+                                            "［キャンセル］登録しない"));
+        // The entry keeps what was typed, for another try.
+        markup::TagEntry *entry = f.main()->windows().form<markup::TagEntry>(QStringLiteral("TagEntry"));
+        QCOMPARE(entry->Text1->text(), typed);
+        const QString expected = registered.isEmpty() ? QStringLiteral("old") : registered;
+        if (registered.isEmpty())
+            QCOMPARE(f.readFile(QStringLiteral("set.ini")), before);
+        QCOMPARE(iniLine(f, QStringLiteral("Tag1")), QStringLiteral("Tag1=") + expected);
+        QCOMPARE(userTagButton(f, 1)->text(), expected);
+        QCOMPARE(insertWith(f, 1), QStringLiteral("abc") + expected);
+        restart(f);
+        QCOMPARE(userTagButton(f, 1)->text(), expected);
+        // Reading it back asks nothing.
+        QCOMPARE(f.messageTexts().filter(QStringLiteral("このタグには")).size(), 1);
+    }
+
+    void manyUnencodableCharactersAreCounted()
+    {
+        f.start();
+        f.messageAnswers.push_back(platform::MsgResult::No);
+        registerTag(f, QStringLiteral("<P>한국어 한글 문자</P>"), 2);
+        QCOMPARE(f.messages.size(), 1);
+        const QString text = f.messages.constFirst().request.text;
+        QVERIFY2(text.contains(QStringLiteral("書けない文字が 7 個あります。")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「한」（U+D55C） 4文字目\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("「글」（U+AE00） 9文字目\n…ほか 2 個\n\n")), qPrintable(text));
+        QCOMPARE(iniLine(f, QStringLiteral("Tag2")), QStringLiteral("Tag2=<P>??? ?? ??</P>"));
+    }
+
+    // A screen reader reads the tag as registered: "&" is text, not an access key marker.
+    void accessibleNamesAreTheCaptions()
+    {
+        f.start();
+        const QStringList tags{QStringLiteral("&nbsp;"), QStringLiteral("&&"), QStringLiteral("<A>&amp;</A>")};
+        for (int i = 0; i < tags.size(); ++i)
+            registerTag(f, tags[i], i + 1);
+        for (int i = 0; i < tags.size(); ++i)
+            QCOMPARE(accessibleName(userTagButton(f, i + 1)), tags[i]);
+        // A tag registered again renames its button.
+        registerTag(f, QStringLiteral("&copy;"), 1);
+        QCOMPARE(accessibleName(userTagButton(f, 1)), QStringLiteral("&copy;"));
+        registerTag(f, QString(), 2);
+        QCOMPARE(accessibleName(userTagButton(f, 2)), QString());
+        // Read from set.ini at start-up, and on a tag bar made anew.
+        restart(f);
+        QCOMPARE(accessibleName(userTagButton(f, 1)), QStringLiteral("&copy;"));
+        QCOMPARE(accessibleName(userTagButton(f, 3)), QStringLiteral("<A>&amp;</A>"));
+        f.closeForm(QStringLiteral("HTMLBar"));
+        f.trigger(QStringLiteral("Tagbar"));
+        QCOMPARE(accessibleName(userTagButton(f, 1)), QStringLiteral("&copy;"));
+        QCOMPARE(accessibleName(userTagButton(f, 3)), QStringLiteral("<A>&amp;</A>"));
     }
 
     void showActionForThePalette()
