@@ -541,7 +541,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("書けない文字が 7 個あります。")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("「한」（U+D55C） 4文字目\n")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("「글」（U+AE00） 9文字目\n…ほか 2 個\n\n")), qPrintable(text));
-        QCOMPARE(iniLine(f, QStringLiteral("Tag2")), QStringLiteral("Tag2=<P>??? ?? ??</P>"));
+        QCOMPARE(iniLine(f, QStringLiteral("Tag2")), QStringLiteral("Tag2=<P>??? ?? ?" "?</P>"));
     }
 
     // A screen reader reads the tag as registered: "&" is text, not an access key marker.
