@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/qttranslations.h"
 #include "documents/recovery.h"
 #include "platform/codec.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     platform::reloadAnsiCodec();
     // A Japanese program: the embedded browser guesses a page's encoding from this locale.
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    // Before any window: Qt's own buttons and dialogs speak Japanese too.
+    app::installQtTranslations();
 
     // The whole argument text is one path, as the program receives one text on Windows.
     QStringList args = QApplication::arguments();

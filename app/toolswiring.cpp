@@ -5,7 +5,6 @@
 #include "app/programstate.h"
 #include "editor/browse.h"
 #include "platform/actions.h"
-#include "platform/appdir.h"
 #include "platform/names.h"
 #include "tools/color.h"
 #include "tools/finder.h"
@@ -14,8 +13,6 @@
 #include "tools/viewer.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QUrl>
 #include <utility>
 
@@ -24,15 +21,12 @@ namespace app {
 namespace names = platform::names;
 namespace {
 
-// The project has no web page yet: the address is the README installed with the program
-// (share/doc/Tagloom beside bin/), or the one in the application directory.
+// The project has no web page yet: the address is the README built or installed with the
+// program, found from the program's own folder, not from the settings folder.
 QString aboutAddress()
 {
-    const QFileInfo installed(QDir(QCoreApplication::applicationDirPath())
-                                  .absoluteFilePath(QStringLiteral("../share/doc/Tagloom/README.md")));
-    if (installed.isFile())
-        return QUrl::fromLocalFile(installed.canonicalFilePath()).toString();
-    return QUrl::fromLocalFile(platform::appFile(QStringLiteral("README.md"))).toString();
+    const QString readme = tools::aboutReadme(QCoreApplication::applicationDirPath());
+    return readme.isEmpty() ? QString() : QUrl::fromLocalFile(readme).toString();
 }
 
 } // namespace

@@ -73,42 +73,42 @@ QRect keywordPlace(int index)
 std::vector<InsertButton> makeScriptKeywords()
 {
     struct Row {
-        const char16_t *caption, *open, *close, *description;
+        const char16_t *caption, *open, *close;
     };
-    // JavaScript is case-sensitive: the inserted keywords are lower case, whatever the captions say.
+    // JavaScript is case-sensitive: the inserted keywords are lower case, whatever the captions
+    // say. The description is what a click inserts with nothing selected, so it cannot drift.
     static const Row rows[] = {
-        {u"初期宣言", u"<Script Type=\"text/javascript\">\r\n<!--\r\n", u"\r\n//-->\r\n</Script>",
-         u"<Script Type=\"text/javascript\">\r\n<!--\r\n--//>\r\n</Script>"},
-        {u"Var", u"var", u"", u"Var"},
-        {u"If", u"if(", u")", u"If()"},
-        {u"Switch", u"switch(", u")", u"Switch()"},
-        {u"For", u"for(", u")", u"For()"},
-        {u"Do", u"do", u" while()", u"Do While()"},
-        {u"Break", u"break", u"", u"Break"},
-        {u"Continue", u"continue", u"", u"Continue"},
-        {u"While", u"while(", u")", u"While()"},
-        {u"Default", u"default", u"", u"Default"},
-        {u"Function", u"function (){", u"}", u"Function(){ }"},
-        {u"Return", u"return", u"", u"Return"},
-        {u"Click", u"onClick", u"", u"onClick"},
-        {u"Change", u"onChange", u"", u"onChange"},
-        {u"dblClick", u"ondblclick", u"", u"ondblclick"},
-        {u"Error", u"onError", u"", u"onError"},
-        {u"Focus", u"onFocus", u"", u"onFocus"},
-        {u"KeyDown", u"onKeyDown", u"", u"onKeyDown"},
-        {u"KeyPress", u"onKeyPress", u"", u"onKeyPress"},
-        {u"KeyUp", u"onKeyUp", u"", u"onKeyUp"},
-        {u"Load", u"onLoad", u"", u"onLoad"},
-        {u"Unload", u"onUnload", u"", u"onUnload"},
-        {u"mouseover", u"onmouseover", u"", u"onmouseover"},
-        {u"mouseout", u"onmouseout", u"", u"onmouseout"},
+        {u"初期宣言", u"<Script Type=\"text/javascript\">\r\n<!--\r\n", u"\r\n//-->\r\n</Script>"},
+        {u"Var", u"var", u""},
+        {u"If", u"if(", u")"},
+        {u"Switch", u"switch(", u")"},
+        {u"For", u"for(", u")"},
+        {u"Do", u"do", u" while()"},
+        {u"Break", u"break", u""},
+        {u"Continue", u"continue", u""},
+        {u"While", u"while(", u")"},
+        {u"Default", u"default", u""},
+        {u"Function", u"function (){", u"}"},
+        {u"Return", u"return", u""},
+        {u"Click", u"onClick", u""},
+        {u"Change", u"onChange", u""},
+        {u"dblClick", u"ondblclick", u""},
+        {u"Error", u"onError", u""},
+        {u"Focus", u"onFocus", u""},
+        {u"KeyDown", u"onKeyDown", u""},
+        {u"KeyPress", u"onKeyPress", u""},
+        {u"KeyUp", u"onKeyUp", u""},
+        {u"Load", u"onLoad", u""},
+        {u"Unload", u"onUnload", u""},
+        {u"mouseover", u"onmouseover", u""},
+        {u"mouseout", u"onmouseout", u""},
     };
     std::vector<InsertButton> buttons;
     int index = 0;
     for (const Row &r : rows) {
-        buttons.push_back({QStringLiteral("Command%1").arg(index + 1), index / 12, QString::fromUtf16(r.caption),
-                           QString::fromUtf16(r.open), QString::fromUtf16(r.close), QString::fromUtf16(r.description),
-                           keywordPlace(index)});
+        const QString open = QString::fromUtf16(r.open), close = QString::fromUtf16(r.close);
+        buttons.push_back({QStringLiteral("Command%1").arg(index + 1), index / 12, QString::fromUtf16(r.caption), open,
+                           close, open + close, keywordPlace(index)});
         ++index;
     }
     return buttons;

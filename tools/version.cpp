@@ -8,7 +8,9 @@
 #include "tools/banner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -28,6 +30,18 @@ bool slideGoesOn(const SlideStage &stage, double centre)
 {
     const double labelCentre = stage.left + stage.width / 2;
     return stage.rightwards ? centre > labelCentre : centre < labelCentre;
+}
+
+QString aboutReadme(const QString &programDir)
+{
+    const QDir program(programDir);
+    for (const QString &candidate :
+         {program.filePath(QStringLiteral("README.md")), program.filePath(QStringLiteral("../share/doc/Tagloom/README.md"))}) {
+        const QFileInfo file(candidate);
+        if (file.isFile())
+            return file.canonicalFilePath();
+    }
+    return QString();
 }
 
 namespace {
@@ -94,6 +108,8 @@ version::version(const QString &address, QWidget *parent) : QWidget(parent), m_a
         Label4->setText(Label4->fontMetrics().elidedText(m_address, Qt::ElideMiddle, room));
     }
     Label4->installEventFilter(this);
+    // A link that leads nowhere is not shown.
+    Label4->setVisible(!m_address.isEmpty());
 
     Command1 = new QPushButton(QStringLiteral("Close"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -129,7 +145,7 @@ void version::showEvent(QShowEvent *event)
 
 bool version::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease
+    if (watched == Label4 && event->type() == QEvent::MouseButtonRelease && !m_address.isEmpty()
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         platform::openWithSystem(QUrl(m_address));
         return true;

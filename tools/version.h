@@ -19,8 +19,12 @@ struct SlideStage {
 };
 bool slideGoesOn(const SlideStage &stage, double centre);
 
+// The README the About window links to: the one built beside the program, else the one
+// installed with it (share/doc/Tagloom beside bin/); empty when there is neither.
+QString aboutReadme(const QString &programDir);
+
 // The About window: product, credit and copyright lines sliding to the middle one after the
-// other, and the address that opens in the system's browser.
+// other, and the address that opens in the system's browser (no link without an address).
 class version : public QWidget
 {
     Q_OBJECT

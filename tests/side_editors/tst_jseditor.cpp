@@ -65,16 +65,18 @@ private slots:
         QCOMPARE(b->geometry(), pixels(at.x(), at.y() - platform::kTabRowTwips, 975, 255));
     }
 
+    // The line tells what the button inserts, as it inserts it (nothing selected).
     void descriptionOfTheButtonUnderThePointer_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("description");
         QTest::newRow("Command1")
-            << "Command1" << "<Script Type=\"text/javascript\">\r\n<!--\r\n--//>\r\n</Script>";
-        QTest::newRow("Command2") << "Command2" << "Var";
-        QTest::newRow("Command3") << "Command3" << "If()";
-        QTest::newRow("Command6") << "Command6" << "Do While()";
-        QTest::newRow("Command11") << "Command11" << "Function(){ }";
+            << "Command1" << "<Script Type=\"text/javascript\">\r\n<!--\r\n\r\n//-->\r\n</Script>";
+        QTest::newRow("Command2") << "Command2" << "var";
+        QTest::newRow("Command3") << "Command3" << "if()";
+        QTest::newRow("Command4") << "Command4" << "switch()";
+        QTest::newRow("Command6") << "Command6" << "do while()";
+        QTest::newRow("Command11") << "Command11" << "function (){}";
         QTest::newRow("Command13") << "Command13" << "onClick";
         QTest::newRow("Command24") << "Command24" << "onmouseout";
     }
@@ -94,6 +96,33 @@ private slots:
         QCOMPARE(editor->Label3->text(), description);
         // Pointing inserts nothing.
         QCOMPARE(editor->Text1->text(), text);
+    }
+
+    // Every button, pointed at and then clicked into an empty text: the line showed what came.
+    void everyDescriptionIsWhatTheButtonInserts_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (int i = 1; i <= 24; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("Command%1").arg(i))) << QStringLiteral("Command%1").arg(i);
+    }
+    void everyDescriptionIsWhatTheButtonInserts()
+    {
+        QFETCH(QString, name);
+        QPushButton *b = showButton(editor, name);
+        QVERIFY(b);
+        editor->Text1->setText(QString());
+        editor->ShowDescription(QString());
+        QTest::mouseMove(b->window(), QPoint(1, 1));
+        QTest::mouseMove(b, b->rect().center());
+        const QString description = editor->Label3->text();
+        QVERIFY(!description.isEmpty());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(description, editor->Text1->text());
+        // Written as JavaScript wants it: no keyword with a capital the language would refuse.
+        for (const QString &word : {QStringLiteral("Var"), QStringLiteral("If("), QStringLiteral("Do "),
+                                    QStringLiteral("Function"), QStringLiteral("While("), QStringLiteral("--//>")})
+            QVERIFY2(!description.contains(word), qPrintable(description));
+        editor->Text1->setText(QString());
     }
 
     void theDescriptionLineStartsEmpty()

@@ -3,12 +3,18 @@
 #include "tools/version.h"
 #include "windowtest.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -161,6 +167,61 @@ private slots:
         QCOMPARE(f.opened[0], QUrl(v->address()));
         QVERIFY(f.opened[0].isValid());
         QVERIFY(f.find<tools::version>(QStringLiteral("version")));
+        // The README beside the program, as the build puts it there, whatever TAGLOOM_APPDIR says.
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("README.md"));
+        QCOMPARE(f.opened[0], QUrl::fromLocalFile(QFileInfo(beside).canonicalFilePath()));
+        QVERIFY(QFileInfo(f.opened[0].toLocalFile()).isFile());
+        QVERIFY(!f.opened[0].toLocalFile().startsWith(f.dir()));
+    }
+
+    // Beside the program (a build folder, a portable copy), then where make install puts it;
+    // never the settings folder, and nothing when there is neither.
+    void readmeIsLookedForBesideTheProgramThenInTheDocFolder_data()
+    {
+        QTest::addColumn<QStringList>("files"); // below a folder that holds bin/ (the program's)
+        QTest::addColumn<QString>("found");     // empty: no link
+        const QString beside = QStringLiteral("bin/README.md");
+        const QString installed = QStringLiteral("share/doc/Tagloom/README.md");
+        QTest::newRow("built beside the program") << QStringList{beside} << beside;
+        QTest::newRow("installed") << QStringList{installed} << installed;
+        QTest::newRow("both: the one beside") << QStringList{beside, installed} << beside;
+        QTest::newRow("none") << QStringList{} << QString();
+        QTest::newRow("only in the settings folder") << QStringList{QStringLiteral("settings/README.md")} << QString();
+        QTest::newRow("a folder of that name") << QStringList{beside + QStringLiteral("/x")} << QString();
+    }
+    void readmeIsLookedForBesideTheProgramThenInTheDocFolder()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        const QDir top(root.path());
+        QVERIFY(top.mkpath(QStringLiteral("bin")) && top.mkpath(QStringLiteral("settings")));
+        for (const QString &file : files) {
+            QVERIFY(top.mkpath(QFileInfo(top.filePath(file)).path()));
+            QFile out(top.filePath(file));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("# Tagloom\n");
+        }
+        const QByteArray old = qgetenv("TAGLOOM_APPDIR");
+        qputenv("TAGLOOM_APPDIR", top.filePath(QStringLiteral("settings")).toLocal8Bit());
+        const QString readme = tools::aboutReadme(top.filePath(QStringLiteral("bin")));
+        qputenv("TAGLOOM_APPDIR", old);
+        QCOMPARE(readme, found.isEmpty() ? QString() : QFileInfo(top.filePath(found)).canonicalFilePath());
+    }
+
+    void noAddressShowsNoLink()
+    {
+        tools::version v{QString()};
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(!v.Label4->isVisible());
+        f.opened.clear();
+        // Where the link would be.
+        QTest::mouseClick(v.Frame1, Qt::LeftButton, {}, v.Label4->geometry().center());
+        QCOMPARE(f.opened.size(), 0);
+        // The rest of the window is as with a link.
+        QCOMPARE(v.Label1->text(), QStringLiteral("Tagloom Version 2.06"));
+        QVERIFY(v.Command1->isVisible());
     }
 
     void closeButton()
