@@ -250,6 +250,17 @@ void ChildWindows::remember(Row &r)
     r.lastState = windowStateCode(r.window);
 }
 
+void ChildWindows::raiseKeptAbove()
+{
+    // In their present order, so that the tool windows keep their order among themselves.
+    for (QMdiSubWindow *w : m_area->subWindowList(QMdiArea::StackingOrder))
+        for (const Row &r : m_rows)
+            if (r.window == w && r.entry.keepAbove && w->isVisible()) {
+                w->raise();
+                break;
+            }
+}
+
 bool ChildWindows::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -261,6 +272,14 @@ bool ChildWindows::eventFilter(QObject *watched, QEvent *event)
         for (Row &r : m_rows)
             if (r.window == watched)
                 remember(r);
+        break;
+    case QEvent::ZOrderChange:
+        // The area raises a document window as it is activated; the tool windows go back on top.
+        for (const Row &r : m_rows)
+            if (r.window == watched && r.entry.kind == platform::ChildKind::Document) {
+                raiseKeptAbove();
+                break;
+            }
         break;
     default:
         break;

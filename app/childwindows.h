@@ -33,6 +33,9 @@ struct ChildWindowSpec {
     std::function<void(QWidget *form)> created;
     bool recreate = true;               // false: closing only hides it, it lives for the whole run
     bool centreFirstShow = false;       // shown the first time in the middle of the frame
+    // A tool window worked with beside the document: while open it stays in front of the
+    // document window, which comes forward whenever the editor takes the focus back.
+    bool keepAbove = false;
 };
 
 // The frame's child windows, one row each: creating, showing, placing, remembering where a
@@ -92,6 +95,7 @@ private:
     Row *row(const QString &name);
     const Row *row(const QString &name) const;
     void remember(Row &row);
+    void raiseKeptAbove();
 
     QMdiArea *m_area;
     platform::ActionCollection *m_actions;

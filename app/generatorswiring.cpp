@@ -18,6 +18,7 @@ void wireGenerators(const FrameParts &parts)
     easy.name = names::kRakuSerease;
     easy.create = [editor = parts.editor] { return new generators::RakuSerease(editor); };
     easy.kind = platform::ChildKind::Dialog;
+    easy.keepAbove = true;
     easy.showAction = names::kRakurakuSerease;
     parts.windows.add(easy);
 

@@ -116,6 +116,7 @@ void wireTagWindows(const FrameParts &parts)
         });
     };
     entry.kind = platform::ChildKind::Dialog;
+    entry.keepAbove = true;
     entry.showAction = names::kShowTagEntry;
     parts.windows.add(entry);
 

@@ -37,6 +37,7 @@ void wireToolWindows(const FrameParts &parts)
     finder.name = names::kFinder;
     finder.create = [editor = parts.editor] { return new tools::Finder(editor); };
     finder.kind = platform::ChildKind::Dialog;
+    finder.keepAbove = true;
     finder.showAction = names::kFind;
     parts.windows.add(finder);
 
@@ -44,6 +45,7 @@ void wireToolWindows(const FrameParts &parts)
     color.name = names::kColor;
     color.create = [] { return new tools::Color; };
     color.kind = platform::ChildKind::Dialog;
+    color.keepAbove = true;
     color.showAction = names::kShowColor;
     parts.windows.add(color);
 
@@ -52,6 +54,7 @@ void wireToolWindows(const FrameParts &parts)
     ProgramState &state = parts.state;
     viewer.create = [&state] { return new tools::Viewer([&state](const QString &name) { state.ViewerImageName = name; }); };
     viewer.kind = platform::ChildKind::Dialog;
+    viewer.keepAbove = true;
     viewer.showAction = names::kShowViewer;
     parts.windows.add(viewer);
 
@@ -59,6 +62,7 @@ void wireToolWindows(const FrameParts &parts)
     about.name = names::kVersion;
     about.create = [] { return new tools::version(aboutAddress()); };
     about.kind = platform::ChildKind::Dialog;
+    about.keepAbove = true;
     about.showAction = names::kVersionInfo;
     parts.windows.add(about);
 

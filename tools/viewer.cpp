@@ -31,8 +31,9 @@ const QString Viewer::kPictureMimeType = QStringLiteral("application/x-tagloom-v
 
 namespace {
 
-const QStringList kPattern = {QStringLiteral("*.gif"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                              QStringLiteral("*.bmp")};
+const QStringList kPattern = {QStringLiteral("*.gif"), QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
+                              QStringLiteral("*.bmp"), QStringLiteral("*.png"),  QStringLiteral("*.webp"),
+                              QStringLiteral("*.svg")};
 
 // The mount points a user would pick from: real devices and the root, not /proc or /sys.
 QStringList mountPoints()
@@ -112,8 +113,8 @@ Viewer::Viewer(std::function<void(const QString &)> setImageName, QWidget *paren
 
     connect(Drive1, &QComboBox::activated, this, &Viewer::driveChosen);
     connect(Dir1, &QListWidget::itemActivated, this, &Viewer::folderChosen);
-    connect(File1, &QListWidget::itemClicked, this, &Viewer::fileChosen);
-    connect(File1, &QListWidget::itemActivated, this, &Viewer::fileChosen);
+    // The selection, by mouse or by the arrow keys, shows the picture: one load for each change.
+    connect(File1, &QListWidget::itemSelectionChanged, this, &Viewer::fileChosen);
     connect(Check1, &QCheckBox::toggled, Text1, &QLineEdit::setEnabled);
     connect(Image1, &ViewerPicture::pressed, this, &Viewer::startDrag);
     connect(Command1, &QPushButton::clicked, this, &Viewer::closeWindow);
@@ -188,27 +189,40 @@ void Viewer::folderChosen(QListWidgetItem *item)
         setDirectory(item->data(Qt::UserRole).toString());
 }
 
-void Viewer::fileChosen(QListWidgetItem *item)
+void Viewer::fileChosen()
 {
-    if (item)
-        showFile(item->text());
+    if (const QList<QListWidgetItem *> chosen = File1->selectedItems(); !chosen.isEmpty())
+        showFile(chosen.first()->text());
 }
 
 void Viewer::showFile(const QString &fileName)
 {
     const QString path = QDir(m_directory).filePath(fileName);
+    const QFileInfo info(path);
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    const QFileInfo info(path);
-    if (image.isNull() || !info.isFile()) {
+    // A large picture is decoded straight to the size it is shown at: read whole, one of some
+    // 33 megapixels already passes the reader's memory limit.
+    const QSize own = reader.size();
+    if (own.isValid()) {
+        const QSizeF ownTwips(platform::pixelsToTwips(own.width()), platform::pixelsToTwips(own.height()));
+        const tools::PictureFit fit = tools::fitPicture(ownTwips, QSizeF(kBoxTwips, kBoxTwips));
+        if (fit.stretch) {
+            // The size StretchCPU gives the picture, in device pixels.
+            const QSize box(std::max(1, twipsToPixels(fit.size.width())), std::max(1, twipsToPixels(fit.size.height())));
+            reader.setScaledSize((QSizeF(box) * devicePixelRatioF()).toSize());
+        }
+    }
+    const QImage image = info.isFile() ? reader.read() : QImage();
+    if (image.isNull()) {
         platform::messageBox(this, QStringLiteral("画像ファイルの指定が間違っています"), platform::MsgIcon::Warning);
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(image));
     m_hasPicture = true;
     // Every picture starts from its own size; the previous one's fit does not carry over.
-    m_ownTwips = QSizeF(platform::pixelsToTwips(image.width()), platform::pixelsToTwips(image.height()));
+    const QSize pixels = own.isValid() ? own : image.size();
+    m_ownTwips = QSizeF(platform::pixelsToTwips(pixels.width()), platform::pixelsToTwips(pixels.height()));
     StretchCPU();
     m_imageName = info.fileName();
     if (m_setImageName)

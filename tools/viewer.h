@@ -75,7 +75,7 @@ private:
     void fillDrives();
     void driveChosen(int index);
     void folderChosen(QListWidgetItem *item);
-    void fileChosen(QListWidgetItem *item);
+    void fileChosen();
     void startDrag();
     void closeWindow();
 

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -45,6 +46,68 @@ public:
     ChildWindowsTest() : WindowTest(Frame::ByTest) {}
 
 private slots:
+    // When the editor takes the focus back the document window comes forward; a tool window
+    // over it stays in front, its buttons within reach.
+    void toolWindowsStayInFrontOfTheDocument_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("find") << "Find" << "Finder";
+        QTest::newRow("colour") << "ShowColor" << "Color";
+        QTest::newRow("tag entry") << "ShowTagEntry" << "TagEntry";
+        QTest::newRow("Easy series") << "Rakuraku_Serease" << "RakuSerease";
+        QTest::newRow("image viewer") << "ShowViewer" << "Viewer";
+        QTest::newRow("version") << "Version_Info" << "version";
+    }
+    void toolWindowsStayInFrontOfTheDocument()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, form);
+        app::Main *m = f.start();
+        f.setEditor(QStringLiteral("abc abc abc"));
+        f.trigger(action);
+        QMdiSubWindow *tool = m->windows().window(form);
+        QMdiSubWindow *document = m->windows().window(QStringLiteral("Browse"));
+        QVERIFY(tool && tool->isVisible());
+        QVERIFY(document && document->isVisible());
+        auto *button = tool->widget()->findChild<QPushButton *>(QStringLiteral("Command1"));
+        QVERIFY(button && button->isVisible());
+        // Over the document window, the button at its middle.
+        QWidget *viewport = m->mdiArea()->viewport();
+        tool->move(tool->pos() + document->geometry().center() - button->mapTo(viewport, button->rect().center()));
+        const QPoint centre = button->mapTo(viewport, button->rect().center());
+        QVERIFY(document->geometry().contains(centre));
+
+        const auto buttonOnTop = [&] {
+            QWidget *top = viewport->childAt(centre);
+            return top == button || button->isAncestorOf(top);
+        };
+        if (form == QLatin1String("Finder")) {
+            auto *finder = tool->widget();
+            finder->findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("abc"));
+            QTest::mouseClick(viewport->childAt(centre), Qt::LeftButton);
+            QCOMPARE(f.editor()->selStart(), 0);
+            QVERIFY(f.editor()->hasFocus());
+            QCOMPARE(m->mdiArea()->activeSubWindow(), document);
+            QVERIFY(buttonOnTop());
+            // The next find needs no more than a click at the same place.
+            QTest::mouseClick(viewport->childAt(centre), Qt::LeftButton);
+            QCOMPARE(f.editor()->selStart(), 4);
+            QVERIFY(f.editor()->hasFocus());
+        } else {
+            f.editor()->setFocus();
+            QTRY_COMPARE(m->mdiArea()->activeSubWindow(), document);
+            QVERIFY(f.editor()->hasFocus());
+        }
+        QVERIFY(buttonOnTop());
+        // Still in front after the document window is raised by other means.
+        document->raise();
+        QVERIFY(buttonOnTop());
+        QVERIFY(f.editor()->hasFocus());
+        if (form == QLatin1String("Finder"))
+            QVERIFY(m->grab().save(testsupport::picturePath("tagloom-find-in-front.png")));
+    }
+
     void aWindowAddedToTheRegistryIsPlacedStoredAndRecreated()
     {
         app::Main *m = f.start();
