@@ -1,7 +1,8 @@
 // The table builder and the CSV import through the frame: tables of 10 x 10, 100 x 100 and
 // 1000 x 1000 cells inserted with "挿入" into an empty and into a 5 MB document, and the import
 // of a 10 MB CSV file (100,000 lines of 10 fields) chosen in the import's dialog. Time until the
-// text is in the editor and the frame has processed its events, the peak RSS over the command
+// text is in the editor and the frame has processed its events (for a table also of its Undo),
+// the peak RSS over the command
 // (from a reset of the high-water mark), and for the import the longest gap between two turns
 // of the event loop. Each case runs in a child process of its own.
 #include "app/childwindows.h"
@@ -86,7 +87,13 @@ int tableChild(int cells, const QString &document, const char *label)
     easy->Text1->setText(QString::number(cells));
     easy->Text2->setText(QString::number(cells));
     easy->Text3->setText(QStringLiteral("1"));
+    // The history starts from an empty text; x and Backspace leave the loaded text as a state
+    // to undo to, so that the table's Undo stops there.
+    editor->setFocus(Qt::OtherFocusReason);
+    bench::typeKey(editor, Qt::Key_X, QStringLiteral("x"));
+    bench::typeKey(editor, Qt::Key_Backspace, QStringLiteral("\b"));
     QCoreApplication::processEvents();
+    const QString loaded = editor->text();
     const int before = editor->textLength();
     const double rssBefore = statusMb("VmRSS:");
     resetPeak();
@@ -97,10 +104,17 @@ int tableChild(int cells, const QString &document, const char *label)
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     const double peak = statusMb("VmHWM:");
     const bool ok = editor->text().count(QStringLiteral("<TD> </TD>")) == cells * cells;
+    const int added = editor->textLength() - before;
+    // One Undo takes the whole table back.
+    clock.restart();
+    frame.commandUndo();
+    QCoreApplication::processEvents();
+    const double undoMs = double(clock.nsecsElapsed()) / 1e6;
+    const bool undone = editor->text() == loaded;
     std::printf("  table %4d x %-4d into %-6s document  %9.1f ms   peak RSS +%7.1f MB (%.1f MB before)   %d chars "
                 "added  %s\n",
-                cells, cells, label, ms, peak - rssBefore, rssBefore, editor->textLength() - before,
-                ok ? "OK" : "MISMATCH");
+                cells, cells, label, ms, peak - rssBefore, rssBefore, added, ok ? "OK" : "MISMATCH");
+    std::printf("    its Undo  %9.1f ms   %s\n", undoMs, undone ? "OK" : "MISMATCH");
     return 0;
 }
 
