@@ -562,8 +562,7 @@ bool TextBox::continuesLine(int blockNumber) const
 {
     if (blockNumber <= 0 || m_breaks.empty())
         return false;
-    const QTextBlock block = m_view->document()->findBlockByNumber(blockNumber);
-    return block.isValid() && isBreakAt(DocPosition(block.position() - 1));
+    return continuesLine(m_view->document()->findBlockByNumber(blockNumber));
 }
 
 bool TextBox::isBreakFormat(const QTextCharFormat &format)

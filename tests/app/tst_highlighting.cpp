@@ -2,6 +2,7 @@
 #include "app/options.h"
 #include "editor/htmlcolours.h"
 #include "platform/textbox.h"
+#include "pixels.h"
 #include "testmain.h"
 #include "windowtest.h"
 
@@ -18,17 +19,7 @@ const QString kPage = QStringLiteral("<html>\n<body bgcolor=\"white\">\n<!-- not
 // How many pixels of the editor's viewport are near the colour.
 int pixelsNear(platform::TextBox *editor, const QColor &colour)
 {
-    const QImage shot = editor->findChild<QPlainTextEdit *>()->viewport()->grab().toImage();
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                         + std::abs(c.blue() - colour.blue()) < 40
-                     ? 1
-                     : 0;
-        }
-    return n;
+    return testsupport::pixelsNear(editor->findChild<QPlainTextEdit *>()->viewport()->grab().toImage(), colour);
 }
 
 bool anyLineColoured(platform::TextBox *editor)

@@ -3,6 +3,7 @@
 #include "platform/linecolours.h"
 #include "platform/textbox.h"
 #include "testmain.h"
+#include "pixels.h"
 #include "textboxprobe.h"
 
 #include <QApplication>
@@ -434,16 +435,9 @@ private slots:
         start(QStringLiteral("<b>日本語日本語日本語</b>"));
         const QImage shot = testsupport::view(*box)->viewport()->grab().toImage();
         const QColor tag = HtmlPalette::forEditor(box->backColor(), box->foreColor()).of(TokenKind::TagName);
-        const auto near = [](QColor a, QColor b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
-        };
-        int tagPixels = 0, textPixels = 0;
-        for (int y = 0; y < std::min(shot.height(), 30); ++y)
-            for (int x = 0; x < std::min(shot.width(), 300); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                tagPixels += near(c, tag) ? 1 : 0;
-                textPixels += near(c, box->foreColor()) ? 1 : 0;
-            }
+        const QRect line(0, 0, 300, 30);
+        const int tagPixels = testsupport::pixelsNear(shot, tag, 60, line);
+        const int textPixels = testsupport::pixelsNear(shot, box->foreColor(), 60, line);
         QVERIFY2(tagPixels > 10 && textPixels > 10, qPrintable(QStringLiteral("%1 %2").arg(tagPixels).arg(textPixels)));
     }
 };

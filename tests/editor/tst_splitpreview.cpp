@@ -6,6 +6,7 @@
 #include "editor/htmlcolours.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
+#include "pixels.h"
 #include "testmain.h"
 #include "webview.h"
 #include "windowtest.h"
@@ -336,18 +337,7 @@ private slots:
         QVERIFY(!shot.isNull());
         QVERIFY(shot.save(testsupport::picturePath(QStringLiteral("split-preview.png"))));
 
-        const auto count = [](const QImage &image, const QColor &colour) {
-            int n = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor c = image.pixelColor(x, y);
-                    n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
-                                 + std::abs(c.blue() - colour.blue()) < 40
-                             ? 1
-                             : 0;
-                }
-            return n;
-        };
+        const auto count = [](const QImage &image, const QColor &colour) { return testsupport::pixelsNear(image, colour); };
         platform::TextBox *e = f.editor();
         const QImage source = e->grab().toImage();
         const QColor tag = editor::HtmlPalette::forEditor(e->backColor(), e->foreColor()).of(editor::TokenKind::TagName);
