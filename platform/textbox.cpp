@@ -2,6 +2,7 @@
 #include "bytemarks.h"
 #include "linecolours.h"
 #include "codec.h"
+#include "packedtext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -359,7 +360,11 @@ TextBox::TextBox(QWidget *parent) : QWidget(parent), m_view(new TextView(this)),
     setFont(font);
     QTextDocument *doc = m_view->document();
     connect(doc, &QTextDocument::contentsChange, this, &TextBox::onContentsChange);
-    connect(doc, &QTextDocument::modificationChanged, this, &TextBox::modificationChanged);
+    connect(doc, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        // A text going in over several turns is not the text yet.
+        if (!m_pieces)
+            emit modificationChanged(modified);
+    });
     m_splitTimer->setSingleShot(true);
     m_splitTimer->setInterval(kTypingPauseMs);
     connect(m_splitTimer, &QTimer::timeout, this, &TextBox::splitLongRows);
@@ -370,6 +375,19 @@ TextBox::TextBox(QWidget *parent) : QWidget(parent), m_view(new TextView(this)),
     });
     connect(m_view, &QPlainTextEdit::cursorPositionChanged, this, &TextBox::caretMoved);
 }
+
+struct TextBox::PieceAssignment {
+    QString before; // the plain form
+    int selStart = 0;
+    int selLength = 0;
+    bool modified = false;
+    bool readOnly = false;
+    int plainLength = 0;
+    int revision = 0; // editRevision() when it began
+    QString assignedText;
+    std::shared_ptr<const PackedText> assignedPacked;
+    int assignedRevision = -1;
+};
 
 TextBox::~TextBox() = default;
 
@@ -473,10 +491,11 @@ void TextBox::onContentsChange(int position, int removed, int added)
     releaseSelection();
     if (!m_assigning) {
         m_assignedText = QString();
+        m_assignedPacked.reset();
         m_assignedRevision = -1;
     }
-    // Only the rows changed: the text did not.
-    if (m_parting || (plainRemoved == 0 && plainAdded == 0 && oldPlainLength == m_plainLength))
+    // Only the rows changed, or a text going in over several turns: nothing to tell yet.
+    if (m_pieces || m_parting || (plainRemoved == 0 && plainAdded == 0 && oldPlainLength == m_plainLength))
         return;
     const int at = plainFrom.value(), gone = std::max(plainRemoved, 0), came = std::max(plainAdded, 0);
     if (m_reportDepth == 0) {
@@ -1395,6 +1414,106 @@ void TextBox::setText(QString &&text)
 QString TextBox::assignedText() const
 {
     return m_assigning || editRevision() == m_assignedRevision ? m_assignedText : QString();
+}
+
+std::shared_ptr<const PackedText> TextBox::assignedPacked() const
+{
+    return m_assigning || editRevision() == m_assignedRevision ? m_assignedPacked : nullptr;
+}
+
+void TextBox::releaseAssignedText()
+{
+    m_assignedText = QString();
+    m_assignedPacked.reset();
+}
+
+void TextBox::toPlainForm(QString &text)
+{
+    makeDocumentText(text);
+}
+
+void TextBox::beginAssignment()
+{
+    if (m_pieces)
+        return;
+    m_splitTimer->stop();
+    releaseSelection();
+    auto p = std::make_unique<PieceAssignment>();
+    p->plainLength = plainLength();
+    p->before = plainRange(PlainPosition(0), p->plainLength);
+    p->selStart = selStart();
+    p->selLength = selLength();
+    p->modified = isModified();
+    p->readOnly = isReadOnly();
+    p->revision = editRevision();
+    p->assignedText = m_assignedText;
+    p->assignedPacked = m_assignedPacked;
+    p->assignedRevision = m_assignedRevision;
+    m_pieces = std::move(p);
+    m_view->setReadOnly(true);
+    QTextCursor all(m_view->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    dropRowsOfNothing();
+    m_changedFrom = m_changedTo = -1;
+}
+
+void TextBox::appendAssigned(const QString &piece)
+{
+    if (!m_pieces || piece.isEmpty())
+        return;
+    QTextCursor end(m_view->document());
+    end.movePosition(QTextCursor::End);
+    insertWithBreaks(end, piece);
+    m_changedFrom = m_changedTo = -1;
+    // The caret stays at the start, where the text will be shown from.
+    if (m_view->textCursor().position() != 0 || m_view->textCursor().hasSelection())
+        m_view->setTextCursor(QTextCursor(m_view->document()));
+}
+
+void TextBox::finishAssignment(std::shared_ptr<const PackedText> packed)
+{
+    if (!m_pieces)
+        return;
+    const std::unique_ptr<PieceAssignment> p = std::move(m_pieces);
+    m_view->setReadOnly(p->readOnly);
+    m_changedFrom = m_changedTo = -1;
+    m_assignedText = QString();
+    m_assignedPacked = std::move(packed);
+    {
+        const QScopedValueRollback<bool> assigning(m_assigning, true);
+        const Edit edit{PlainPosition(0), p->plainLength, QString(), true, m_assignedPacked};
+        const QScopedValueRollback<const Edit *> making(m_edit, &edit);
+        emit plainChange(PlainPosition(0), p->plainLength, plainLength());
+        emit changed();
+    }
+    m_assignedRevision = editRevision();
+    m_view->setTextCursor(QTextCursor(m_view->document()));
+    if (isModified() != p->modified)
+        emit modificationChanged(isModified());
+}
+
+void TextBox::cancelAssignment()
+{
+    if (!m_pieces)
+        return;
+    {
+        QTextCursor all(m_view->document());
+        all.select(QTextCursor::Document);
+        insertWithBreaks(all, m_pieces->before);
+        dropRowsOfNothing();
+        m_changedFrom = m_changedTo = -1;
+    }
+    const std::unique_ptr<PieceAssignment> p = std::move(m_pieces);
+    // Every revision since the start went and came back: for whoever counts them, nothing did.
+    m_quietRevisions = m_view->document()->revision() - p->revision;
+    m_assignedText = p->assignedText;
+    m_assignedPacked = p->assignedPacked;
+    m_assignedRevision = p->assignedRevision;
+    m_view->setReadOnly(p->readOnly);
+    m_view->document()->setModified(p->modified);
+    setSelStart(p->selStart);
+    setSelLength(p->selLength);
 }
 
 int TextBox::textLength() const

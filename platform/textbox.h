@@ -27,6 +27,7 @@ namespace platform {
 class TextView;
 class LineColourer;
 class LineColours;
+class PackedText;
 
 // A position in the text as the undo history keeps it: a line end is one character ('\n').
 // Its own type, so that it cannot be taken for a model offset (where CR LF counts two).
@@ -154,6 +155,9 @@ public:
         int removed = 0;
         QString inserted;
         bool assignment = false; // a whole text set anew, a change even when it is the same text
+        // An assignment put in over several turns (finishAssignment): the whole new text, packed;
+        // inserted is empty then.
+        std::shared_ptr<const PackedText> packed;
     };
     const Edit *editInProgress() const { return m_edit; }
     // The line a plain position is in (a position just past a line end starts the next line).
@@ -162,6 +166,26 @@ public:
     // until the next change; empty otherwise. An undo history shares it rather than reading the
     // text back.
     QString assignedText() const;
+    // The same for a text assigned in pieces (finishAssignment), which is held only packed.
+    std::shared_ptr<const PackedText> assignedPacked() const;
+    // The undo history has what assignedText or assignedPacked gave: the text box lets go of it.
+    void releaseAssignedText();
+
+    // ---- A whole text put in over several turns of the event loop (a large file).
+    // beginAssignment takes the text out; appendAssigned puts a piece in at the end (the plain
+    // form: line ends '\n', as toPlainForm makes it); finishAssignment makes what went in the
+    // text as one assignment, reported as setText reports it, the caret at the start, with
+    // packed the same text for the undo history. cancelAssignment brings back the text, the
+    // selection and the modified flag there were before, and the edit revision too: for
+    // everyone watching, nothing happened. Meanwhile the text box is read-only and reports no
+    // change.
+    void beginAssignment();
+    void appendAssigned(const QString &piece);
+    void finishAssignment(std::shared_ptr<const PackedText> packed);
+    void cancelAssignment();
+    bool isAssigningInPieces() const { return m_pieces != nullptr; }
+    // A text in the form the text box holds it (line ends '\n'), converted in place.
+    static void toPlainForm(QString &text);
 
     // ---- Around the caret, for showing what belongs to the text under it.
     // A stretch of the text in model offsets.
@@ -287,6 +311,10 @@ private:
     // A whole-text assignment is being made: its change leaves the caret at the start.
     bool m_assigning = false;
     QString m_assignedText;
+    std::shared_ptr<const PackedText> m_assignedPacked;
+    // While a text goes in over several turns: what to bring back when it is cancelled.
+    struct PieceAssignment;
+    std::unique_ptr<PieceAssignment> m_pieces;
     const Edit *m_edit = nullptr;
     int m_assignedRevision = -1;
     int m_joinDepth = 0;

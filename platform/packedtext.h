@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace platform {
+
+// A text kept in a narrow form, in pieces of a few thousand characters: ASCII takes one byte
+// and most Japanese two, where a QString takes two for each. What keeps a large document's text
+// beside the editor's own (the undo history) costs about two thirds of the memory so.
+// Immutable once built; copies share the pieces.
+class PackedText
+{
+public:
+    // Characters a piece holds, about; a surrogate pair is never parted.
+    static constexpr qsizetype kPieceChars = 4096;
+
+    struct Piece {
+        QByteArray bytes;  // the narrow form
+        qsizetype size = 0; // characters (UTF-16 units)
+    };
+
+    // Builds a text from pieces of any size, appended in order.
+    class Builder
+    {
+    public:
+        void append(QStringView text);
+        PackedText finish();
+
+    private:
+        std::vector<Piece> m_pieces;
+        QString m_tail; // less than a piece, waiting for more
+    };
+
+    static Piece pack(QStringView text);
+    static QString unpack(const Piece &piece);
+
+    PackedText() = default;
+    explicit PackedText(QStringView text);
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    const std::vector<Piece> &pieces() const { return m_pieces; }
+    // Characters [pos, pos + len), clamped to the text.
+    QString mid(qsizetype pos, qsizetype len) const;
+    QString toString() const { return mid(0, m_size); }
+    // The memory the pieces hold, in bytes.
+    qsizetype byteSize() const;
+
+private:
+    void index();
+
+    std::vector<Piece> m_pieces;
+    std::vector<qsizetype> m_starts; // where each piece starts
+    qsizetype m_size = 0;
+};
+
+} // namespace platform
