@@ -57,6 +57,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <QStatusBar>
 #include <QWindow>
 #include <utility>
 
@@ -124,6 +125,15 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     const auto showFormat = [this] { m_status->showFormat(documents::describeFormat(m_document->format())); };
     connect(m_document, &documents::Document::formatChanged, this, showFormat);
     showFormat();
+    connect(m_document, &documents::Document::loadProgress, this, &Main::showLoadProgress);
+}
+
+void Main::showLoadProgress(int percent)
+{
+    if (percent < 0)
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(QStringLiteral("読み込み中… %1%").arg(percent));
 }
 
 Main::~Main()
@@ -302,7 +312,7 @@ void Main::Load(const QString &commandLine)
     // The document window first, then the file named on the command line.
     m_windows->ensure(names::kBrowse);
     if (!commandLine.isEmpty())
-        documents::loadDocument(*m_document, this, commandLine);
+        startupLoad(commandLine);
 
     m_windows->ensure(names::kTool);
     m_windows->ensure(names::kHTMLBar);
@@ -366,9 +376,45 @@ void Main::Load(const QString &commandLine)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     markup::LoadWordList(t->Combo2, QStringLiteral("\\Text\\Font.txt"));
 
+    m_started = true;
+    // The rest once the files named are in: a large one goes in after the frame is shown.
+    m_startupFinishing = true;
+    if (!m_document->isLoading() && m_startupLoads.isEmpty())
+        finishStartup();
+}
+
+void Main::startupLoad(const QString &path)
+{
+    m_startupLoads.append(path);
+    if (!m_document->isLoading())
+        startNextStartupLoad();
+}
+
+void Main::startNextStartupLoad()
+{
+    while (!m_startupLoads.isEmpty() && !m_document->isLoading()) {
+        const QString path = m_startupLoads.takeFirst();
+        documents::loadDocument(*m_document, this, path, [this](bool) {
+            // A large file ends here later, a small one at once.
+            if (m_document->isLoading())
+                return;
+            if (!m_startupLoads.isEmpty())
+                QTimer::singleShot(0, this, &Main::startNextStartupLoad);
+            else if (m_startupFinishing && !m_startupDone)
+                finishStartup();
+        });
+    }
+}
+
+void Main::finishStartup()
+{
+    if (m_startupDone)
+        return;
+    m_startupDone = true;
+    // A file that went in after the frame was shown leaves Undo and Redo as start-up does.
+    m_actionState->clearUndo();
     // From here on every change of the editor is an undo step; the loaded document is not.
     m_document->startHistory();
-    m_started = true;
 
     // Unsaved text is kept aside from now on, beside the settings or, where they cannot be
     // written, in the user's state or cache folder; what a run that crashed left is offered back.
@@ -385,6 +431,9 @@ void Main::Load(const QString &commandLine)
     } else {
         m_document->startRecovery(journalFolder);
     }
+    // A close that came during a long load keeps what a crash left for the next start.
+    if (m_closing)
+        return;
     documents::offerRecovery(*m_document, this, {appDir, journalFolder}, [this](const QString &name) -> documents::Document * {
         if (!m_windows->entry(name))
             return nullptr;
@@ -615,6 +664,12 @@ void Main::showEvent(QShowEvent *event)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc anywhere in the program stops a file going in; the text there was before stays.
+    if (event->type() == QEvent::KeyPress && m_document->isLoading()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_document->stopLoading();
+        return true;
+    }
     // Back from another program: it may have changed the open file.
     if (event->type() == QEvent::WindowActivate && watched == this && m_started)
         documents::checkFileOnDisk(*m_document, this);

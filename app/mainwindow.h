@@ -47,8 +47,13 @@ public:
     explicit Main(QWidget *parent = nullptr);
     ~Main() override;
 
-    // Start-up; commandLine is the whole argument text (a path, or empty).
+    // Start-up; commandLine is the whole argument text (a path, or empty). A large file goes in
+    // after the frame is shown; the undo history and the recovery journal begin when it is in.
     void Load(const QString &commandLine);
+    // A file start-up loads: after the one before it, if that is still going in.
+    void startupLoad(const QString &path);
+    // Start-up is over, the loads of its files included.
+    bool isStarted() const { return m_started && m_startupDone; }
 
     ProgramState &state() { return m_state; }
     const ProgramState &state() const { return m_state; }
@@ -116,6 +121,9 @@ private:
     void writeLineCount(int lineCount, bool empty);
     void onFunctionKey(int key);
     void fillToolWindow();
+    void startNextStartupLoad();
+    void finishStartup();
+    void showLoadProgress(int percent);
     void loadUserTags();
 
     ProgramState m_state;
@@ -132,6 +140,9 @@ private:
     std::unique_ptr<FramePlacement> m_placement;
     bool m_shownOnce = false;
     bool m_started = false;
+    bool m_startupDone = false;
+    bool m_startupFinishing = false; // Load has run; the rest waits for the loads
+    QStringList m_startupLoads;
     bool m_splitPreview = false;
     QList<int> m_splitTwips; // the editor's and the page's widths while split, in twips
 };

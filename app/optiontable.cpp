@@ -29,8 +29,8 @@ void openFile(Main &, bool, bool) {}
 void openFileValue(Main &f, const QString &path)
 {
     f.options()->Text1->setText(path);
-    // This replaces a document named on the command line.
-    documents::loadDocument(f.document(), &f, path);
+    // This replaces a document named on the command line, once that is in.
+    f.startupLoad(path);
 }
 
 QString openFileToStore(const Main &f) { return f.options()->Text1->text(); }

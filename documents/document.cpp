@@ -7,6 +7,7 @@
 #include "platform/textbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <utility>
 #include <sys/stat.h>
 
@@ -264,6 +265,57 @@ bool Document::load(const QString &path, QWidget *owner, platform::DecodeReport 
     m_lines = editor->lineCount();
     setFormat(std::move(format));
     return true;
+}
+
+void Document::loadInTurns(const QString &path, QWidget *owner, LoadDone done, std::optional<platform::Encoding> as)
+{
+    platform::DecodeReport report;
+    if (m_loading) {
+        done(LoadOutcome::Failed, report);
+        return;
+    }
+    const QFileInfo file(path);
+    // What a look finds wrong before reading is said at once, as for a small file.
+    if (!file.isFile() || !file.isReadable() || file.size() < pieceworkBytes() || file.size() > platform::maxReadSize()) {
+        const bool ok = load(path, owner, &report, as);
+        done(ok ? LoadOutcome::Loaded : LoadOutcome::Failed, report);
+        return;
+    }
+    platform::TextBox *editor = showEditor();
+    if (!editor) {
+        done(LoadOutcome::Failed, report);
+        return;
+    }
+    // Taken before the read: a change in between is then noticed later rather than missed.
+    const DiskStamp stamp = stampOf(path);
+    if (m_codePageOnly && !as)
+        as = platform::programEncoding().encoding;
+    m_loading = new FileLoad(editor, path, as, this);
+    connect(m_loading, &FileLoad::progress, this, &Document::loadProgress);
+    connect(m_loading, &FileLoad::finished, this,
+            [this, path, stamp, done = std::move(done)](const FileLoad::Result &result) {
+                FileLoad *load = std::exchange(m_loading, nullptr);
+                load->deleteLater();
+                if (result.outcome == LoadOutcome::Loaded) {
+                    m_path = path;
+                    m_disk = {path, stamp, stamp};
+                    if (m_editor)
+                        m_lines = m_editor->lineCount();
+                    setFormat(result.format);
+                }
+                setBusy(false);
+                emit loadProgress(-1);
+                done(result.outcome, result.report);
+            });
+    setBusy(true);
+    emit loadProgress(0);
+    m_loading->start();
+}
+
+void Document::stopLoading()
+{
+    if (m_loading)
+        m_loading->stop();
 }
 
 } // namespace documents

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "documents/fileformat.h"
+#include "documents/fileload.h"
 #include "platform/codec.h"
 #include "platform/textbox.h"
 
@@ -97,6 +98,17 @@ public:
     // encoding rather than the one found.
     bool load(const QString &path, QWidget *owner, platform::DecodeReport *report = nullptr,
               std::optional<platform::Encoding> as = std::nullopt);
+    // The same, a file of pieceworkBytes() or more read on a worker thread and put in over several
+    // turns of the event loop: until then the document is busy, its editor read-only and
+    // loadProgress tells how far it is. done is called once with the outcome, at once for a
+    // smaller file or one found unreadable before reading; on anything but Loaded nothing of the
+    // document changed (stopLoading() brings the editor back as it was).
+    using LoadDone = std::function<void(LoadOutcome, const platform::DecodeReport &)>;
+    void loadInTurns(const QString &path, QWidget *owner, LoadDone done,
+                     std::optional<platform::Encoding> as = std::nullopt);
+    bool isLoading() const { return m_loading != nullptr; }
+    // Esc, or the window closing: the load ends as Stopped.
+    void stopLoading();
 
     // What the next save writes: the encoding, byte order mark and line ends of the file as read,
     // or as chosen since. The line ends follow every edit.
@@ -140,6 +152,8 @@ signals:
     void busyChanged(bool busy);
     // The format the next save writes changed (a load, a new text, a choice).
     void formatChanged();
+    // A load over several turns: 0 to 100 while it runs, -1 once it ended.
+    void loadProgress(int percent);
 
 private:
     void onPlainChange(platform::PlainPosition position, int removed, int added);
@@ -152,6 +166,7 @@ private:
     QPointer<platform::TextBox> m_editor;
     std::function<platform::TextBox *()> m_provider;
     bool m_busy = false;
+    FileLoad *m_loading = nullptr; // a child of the document
     std::unique_ptr<editor::clsTextHistoryMng> m_history;
     RecoveryJournal *m_recovery = nullptr; // a child of the document
     FileFormat m_format;

@@ -13,6 +13,7 @@
 #include "platform/textbox.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace documents {
@@ -192,10 +193,14 @@ SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion v
     return SaveAnswer::Saved;
 }
 
-bool loadDocument(Document &document, QWidget *owner, const QString &path)
+namespace {
+
+// What a load found, told once it is over; owner may have gone meanwhile.
+bool tellLoad(QWidget *owner, const QString &path, LoadOutcome outcome, const platform::DecodeReport &report)
 {
-    platform::DecodeReport report;
-    if (!document.load(path, owner, &report)) {
+    if (outcome == LoadOutcome::Stopped)
+        return false;
+    if (outcome == LoadOutcome::Failed) {
         // A file too large to hold was refused unread; its size says why.
         const QString tooLarge = platform::tooLargeReason(path);
         platform::messageBox(owner,
@@ -217,8 +222,24 @@ bool loadDocument(Document &document, QWidget *owner, const QString &path)
     return true;
 }
 
+} // namespace
+
+void loadDocument(Document &document, QWidget *owner, const QString &path, std::function<void(bool)> then)
+{
+    const QPointer<QWidget> window(owner);
+    document.loadInTurns(path, owner,
+                         [window, path, then = std::move(then)](LoadOutcome outcome, const platform::DecodeReport &report) {
+                             const bool loaded = tellLoad(window, path, outcome, report);
+                             if (then)
+                                 then(loaded);
+                         });
+}
+
 void newDocument(Document &document, QWidget *parent)
 {
+    // A load or import under way: the document is not the text yet.
+    if (document.isBusy())
+        return;
     if (document.isModified()) {
         if (PromptSaveChanges(document, parent, SaveQuestion::New) == SaveAnswer::Discard)
             replaceWithNew(document, QString());
@@ -229,6 +250,9 @@ void newDocument(Document &document, QWidget *parent)
 
 void newHtmlDocument(Document &document, QWidget *parent)
 {
+    // A load or import under way: the document is not the text yet.
+    if (document.isBusy())
+        return;
     if (document.isModified()) {
         if (PromptSaveChanges(document, parent, SaveQuestion::NewHtml) == SaveAnswer::Discard)
             replaceWithNew(document, kHtmlSkeleton);
@@ -239,21 +263,27 @@ void newHtmlDocument(Document &document, QWidget *parent)
 
 void openDocument(Document &document, QWidget *parent)
 {
+    // A load or import under way: the document is not the text yet.
+    if (document.isBusy())
+        return;
     if (document.isModified() && PromptSaveChanges(document, parent, SaveQuestion::Open) != SaveAnswer::Discard)
         return;
     const QString name = askFileName(document, parent, platform::FileDialogRequest::Open);
     if (name.isEmpty())
         return;
     // A file that could not be loaded is neither the document's file nor a recent one.
-    if (!loadDocument(document, parent, name))
-        return;
-    document.setUnmodified();
-    RecentFiles::RecordRecentFile(parent, RecentFiles::historyFilePath(), document.path());
+    const QPointer<QWidget> window(parent);
+    loadDocument(document, parent, name, [&document, window](bool loaded) {
+        if (!loaded)
+            return;
+        document.setUnmodified();
+        RecentFiles::RecordRecentFile(window, RecentFiles::historyFilePath(), document.path());
+    });
 }
 
 void overwriteSave(Document &document, QWidget *parent)
 {
-    if (!document.editor())
+    if (!document.editor() || document.isBusy())
         return;
     // A document that has no file yet gets one through Save As.
     if (document.isUntitled()) {
@@ -299,7 +329,10 @@ bool reloadDocument(Document &document, QWidget *parent)
     if (!editor || document.isUntitled())
         return false;
     const int caret = editor->selStart();
-    if (!loadDocument(document, parent, document.path())) {
+    platform::DecodeReport report;
+    // At once, whatever its size: the question that led here expects the text reloaded after it.
+    if (!tellLoad(parent, document.path(),
+                  document.load(document.path(), parent, &report) ? LoadOutcome::Loaded : LoadOutcome::Failed, report)) {
         // The file as it is now was shown; it is not offered again until it changes once more.
         document.noteFileSeen(Document::stampOf(document.path()));
         return false;
@@ -346,6 +379,8 @@ void checkFileOnDisk(Document &document, QWidget *parent)
 
 void saveAs(Document &document, QWidget *parent)
 {
+    if (document.isBusy())
+        return;
     if (saveWithDialog(document, parent, false) != SaveOutcome::Saved)
         return;
     document.setCaption(document.titledCaption());
@@ -401,12 +436,16 @@ void openHistoryEntry(Document &document, QWidget *owner, const QString &path)
         return;
     if (path.isEmpty())
         return;
-    if (loadDocument(document, owner, path))
-        document.setUnmodified();
+    loadDocument(document, owner, path, [&document](bool loaded) {
+        if (loaded)
+            document.setUnmodified();
+    });
 }
 
 bool queryCloseDocument(Document &document, QWidget *parent)
 {
+    // A load under way ends first: what closes is the text there was before it.
+    document.stopLoading();
     if (!document.isModified())
         return true;
     return PromptSaveChanges(document, parent, SaveQuestion::Closing) != SaveAnswer::Stop;

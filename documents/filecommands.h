@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "platform/codec.h"
@@ -49,9 +50,11 @@ std::optional<platform::Unencodable> askAboutUnencodable(
 // The save-changes question with the actions of its variant after a completed save.
 SaveAnswer PromptSaveChanges(Document &document, QWidget *parent, SaveQuestion variant);
 
-// Loads path into the document, showing "読み込み失敗" when that fails; a failed load changes
-// nothing of the document. owner is handed to the document file library.
-bool loadDocument(Document &document, QWidget *owner, const QString &path);
+// Loads path into the document, a large file over several turns of the event loop, showing
+// "読み込み失敗" when that fails; a failed or stopped load changes nothing of the document. owner
+// is handed to the document file library. then (when given) is told whether the file is loaded,
+// at once for a small file.
+void loadDocument(Document &document, QWidget *owner, const QString &path, std::function<void(bool)> then = {});
 
 void newDocument(Document &document, QWidget *parent);
 void newHtmlDocument(Document &document, QWidget *parent);

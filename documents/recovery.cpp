@@ -286,6 +286,9 @@ void RecoveryJournal::writeNow()
     m_timer->stop();
     if (m_kept || !m_started || !m_editor)
         return;
+    // Half a file going in is not the text: the copy on disk stays as it is.
+    if (m_document.isLoading())
+        return;
     if (!m_editor->isModified()) {
         removeCopy();
         return;

@@ -37,12 +37,13 @@ PackedText::Piece PackedText::pack(QStringView text)
     piece.size = text.size();
     const qsizetype narrow = narrowSize(text);
     if (narrow > 2 * text.size()) {
-        piece.bytes.resize(1 + 2 * text.size());
+        // Exactly this size: resize() would leave room to grow, a third more on average.
+        piece.bytes = QByteArray(1 + 2 * text.size(), Qt::Uninitialized);
         piece.bytes[0] = kWide;
         std::copy_n(reinterpret_cast<const char *>(text.utf16()), 2 * text.size(), piece.bytes.data() + 1);
         return piece;
     }
-    piece.bytes.resize(1 + narrow);
+    piece.bytes = QByteArray(1 + narrow, Qt::Uninitialized);
     auto *out = reinterpret_cast<uchar *>(piece.bytes.data());
     *out++ = uchar(kNarrow);
     for (const QChar c : text) {

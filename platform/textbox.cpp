@@ -1464,17 +1464,30 @@ void TextBox::appendAssigned(const QString &piece)
         return;
     QTextCursor end(m_view->document());
     end.movePosition(QTextCursor::End);
-    insertWithBreaks(end, piece);
+    {
+        // The view would lay out the last screenful again for its scroll bar after every piece;
+        // showPieces() tells it once in a while.
+        const QSignalBlocker quiet(m_view->document()->documentLayout());
+        insertWithBreaks(end, piece);
+    }
     m_changedFrom = m_changedTo = -1;
     // The caret stays at the start, where the text will be shown from.
     if (m_view->textCursor().position() != 0 || m_view->textCursor().hasSelection())
         m_view->setTextCursor(QTextCursor(m_view->document()));
 }
 
+void TextBox::showPieces()
+{
+    QAbstractTextDocumentLayout *layout = m_view->document()->documentLayout();
+    emit layout->documentSizeChanged(layout->documentSize());
+    m_view->viewport()->update();
+}
+
 void TextBox::finishAssignment(std::shared_ptr<const PackedText> packed)
 {
     if (!m_pieces)
         return;
+    showPieces();
     const std::unique_ptr<PieceAssignment> p = std::move(m_pieces);
     m_view->setReadOnly(p->readOnly);
     m_changedFrom = m_changedTo = -1;

@@ -181,6 +181,8 @@ public:
     // change.
     void beginAssignment();
     void appendAssigned(const QString &piece);
+    // The scroll bar and the view catch up with the pieces put in so far.
+    void showPieces();
     void finishAssignment(std::shared_ptr<const PackedText> packed);
     void cancelAssignment();
     bool isAssigningInPieces() const { return m_pieces != nullptr; }
