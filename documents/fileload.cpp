@@ -20,7 +20,7 @@ qint64 g_pieceworkBytes = 2'000'000;
 // Characters a piece has, about: a few milliseconds of Qt's work each.
 constexpr qsizetype kPieceChars = 128 * 1024;
 // The longest stretch of putting pieces in before events are let in again.
-constexpr qint64 kSliceMs = 25;
+constexpr qint64 kSliceMs = 40;
 // How often the scroll bar catches up while pieces go in.
 constexpr qint64 kShowMs = 1000;
 // How often to look again while the worker has nothing ready.
@@ -34,8 +34,12 @@ void setPieceworkBytes(qint64 bytes) { g_pieceworkBytes = bytes; }
 // What the worker hands over; everything under the mutex but stop.
 struct FileLoad::Shared {
     std::mutex mutex;
-    std::deque<QString> pieces;
-    qsizetype total = -1; // characters, once decoded
+    struct Piece {
+        QString text;      // in the editor's form
+        qsizetype read = 0; // characters of the decoded file it was
+    };
+    std::deque<Piece> pieces;
+    qsizetype total = -1; // characters of the decoded file
     bool done = false;
     bool failed = false;
     bool markers = false;
@@ -114,12 +118,14 @@ void FileLoad::step()
     slice.start();
     for (;;) {
         QString piece;
+        qsizetype read = 0;
         bool done = false, failed = false;
         qsizetype total = -1;
         {
             std::lock_guard lock(m_shared->mutex);
             if (!m_shared->pieces.empty()) {
-                piece = std::move(m_shared->pieces.front());
+                piece = std::move(m_shared->pieces.front().text);
+                read = m_shared->pieces.front().read;
                 m_shared->pieces.pop_front();
             }
             done = m_shared->done && m_shared->pieces.empty();
@@ -136,9 +142,9 @@ void FileLoad::step()
                 m_begun = true;
             }
             m_editor->appendAssigned(piece);
-            m_inserted += piece.size();
+            m_inserted += read;
         }
-        if (done && piece.isEmpty()) {
+        if (done && read == 0) {
             std::shared_ptr<const platform::PackedText> packed;
             bool markers = false;
             {
@@ -168,7 +174,7 @@ void FileLoad::step()
             m_percent = percent;
             emit progress(percent);
         }
-        if (piece.isEmpty()) {
+        if (read == 0) {
             m_timer->start(kWaitMs);
             return;
         }
@@ -212,23 +218,25 @@ void work(const std::shared_ptr<FileLoad::Shared> &shared, const QString &path, 
     }
     if (shared->stop)
         return;
-    platform::TextBox::toPlainForm(file.text);
     const qsizetype n = file.text.size();
     {
         std::lock_guard lock(shared->mutex);
         shared->total = n;
     }
-    // Pieces end at a line end where one is near, so that most go in as whole lines.
+    // Pieces end after a line end where one is near, so that most go in as whole lines and
+    // each can be put in the editor's form by itself (a CR LF or a surrogate pair never parted).
     std::vector<qsizetype> cuts{0};
     while (cuts.back() < n) {
         const qsizetype at = cuts.back();
         qsizetype end = std::min(n, at + kPieceChars);
         if (end < n) {
             const qsizetype lineEnd = file.text.indexOf(u'\n', end);
-            if (lineEnd >= 0 && lineEnd - at < 4 * kPieceChars)
+            if (lineEnd >= 0 && lineEnd - at < 4 * kPieceChars) {
                 end = lineEnd + 1;
-            else if (file.text.at(end).isLowSurrogate() && file.text.at(end - 1).isHighSurrogate())
-                --end;
+            } else {
+                if (file.text.at(end - 1) == u'\r' || (file.text.at(end).isLowSurrogate() && file.text.at(end - 1).isHighSurrogate()))
+                    --end;
+            }
         }
         cuts.push_back(end);
     }
@@ -242,12 +250,14 @@ void work(const std::shared_ptr<FileLoad::Shared> &shared, const QString &path, 
     }
     file.text = QString();
     platform::PackedText::Builder builder;
-    for (QString &piece : pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
         if (shared->stop)
             return;
+        QString &piece = pieces[i];
+        platform::TextBox::toPlainForm(piece);
         builder.append(piece);
         std::lock_guard lock(shared->mutex);
-        shared->pieces.push_back(std::move(piece));
+        shared->pieces.push_back({std::move(piece), cuts[i + 1] - cuts[i]});
     }
     auto packed = std::make_shared<const platform::PackedText>(builder.finish());
     std::lock_guard lock(shared->mutex);
