@@ -664,9 +664,10 @@ void Main::showEvent(QShowEvent *event)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc anywhere in the program stops a file going in; the text there was before stays.
+    // Esc anywhere in the program stops a file going in; the text there was before stays. A
+    // question open meanwhile keeps its own Esc.
     if (event->type() == QEvent::KeyPress && m_document->isLoading()
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !QApplication::activeModalWidget()) {
         m_document->stopLoading();
         return true;
     }
