@@ -167,6 +167,9 @@ void FileLoad::step()
         if (percent != m_percent) {
             m_percent = percent;
             emit progress(percent);
+            // Whoever was told may have stopped it.
+            if (!m_running)
+                return;
         }
         if (piece.isEmpty()) {
             m_timer->start(kWaitMs);
