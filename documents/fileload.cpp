@@ -78,6 +78,12 @@ void FileLoad::start()
     if (m_running || m_worker.joinable())
         return;
     m_running = true;
+    // Read-only from now, not from the first piece: what is typed while the file is read would
+    // be lost with the text it went into.
+    if (m_editor) {
+        m_editor->beginAssignment();
+        m_begun = true;
+    }
     m_worker = std::thread([shared = m_shared, path = m_path, as = m_as] { work(shared, path, as); });
     m_timer->start(kWaitMs);
 }
@@ -173,6 +179,9 @@ void FileLoad::step()
         if (percent != m_percent) {
             m_percent = percent;
             emit progress(percent);
+            // Whoever was told may have stopped it.
+            if (!m_running)
+                return;
         }
         if (read == 0) {
             m_timer->start(kWaitMs);
