@@ -69,6 +69,8 @@ void startFrame(app::Main &frame, const QString &document)
     frame.Load(document);
     frame.show();
     waitUntil([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000);
+    // A large file goes in after the frame is shown; the history starts once it is in.
+    waitUntil([&] { return frame.isStarted(); }, 60000);
     QCoreApplication::processEvents();
 }
 

@@ -235,7 +235,9 @@ void RakuSerease::insertTable()
     if (!editor)
         return;
     // The whole table as one change: one undo step, and the cost of its text only.
-    editor->replaceSelection(editor->selText() + generators::tableText(input));
+    QString text = editor->selText();
+    generators::appendTableText(text, input);
+    editor->replaceSelection(text);
 }
 
 void RakuSerease::insertSnippet(int index)

@@ -125,26 +125,33 @@ QString tableOpeningTag(const TableInput &input)
     return tag;
 }
 
-QString tableText(const TableInput &input)
+void appendTableText(QString &text, const TableInput &input)
 {
     const qint64 rows = loopCount(leadingNumber(input.rows));
     const qint64 columns = loopCount(leadingNumber(input.columns));
-    const QString tag = tableOpeningTag(input);
     static const QString rowStart = QStringLiteral("\r\n<TR>");
     static const QString cell = QStringLiteral("\r\n<TD> </TD>");
     static const QString rowEnd = QStringLiteral("\r\n</TR>");
     static const QString tableEnd = QStringLiteral("\r\n</TABLE>");
-    QString text;
-    text.reserve(qsizetype(tag.size() + rows * (rowStart.size() + rowEnd.size() + columns * cell.size()) +
-                           tableEnd.size()));
+    // Every row is the same: it is made once and copied, a large table being millions of cells.
+    QString row;
+    row.reserve(qsizetype(rowStart.size() + rowEnd.size() + columns * cell.size()));
+    row += rowStart;
+    for (qint64 c = 0; c < columns; ++c)
+        row += cell;
+    row += rowEnd;
+    const QString tag = tableOpeningTag(input);
+    text.reserve(text.size() + tag.size() + qsizetype(rows) * row.size() + tableEnd.size());
     text += tag;
-    for (qint64 r = 0; r < rows; ++r) {
-        text += rowStart;
-        for (qint64 c = 0; c < columns; ++c)
-            text += cell;
-        text += rowEnd;
-    }
+    for (qint64 r = 0; r < rows; ++r)
+        text += row;
     text += tableEnd;
+}
+
+QString tableText(const TableInput &input)
+{
+    QString text;
+    appendTableText(text, input);
     return text;
 }
 

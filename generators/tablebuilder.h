@@ -36,5 +36,7 @@ QString tableOpeningTag(const TableInput &input);
 // Everything the table inserts after the selected text: the tag, the rows and "</TABLE>".
 // The input must have passed tableInputError.
 QString tableText(const TableInput &input);
+// The same after what text holds already, with no copy of either.
+void appendTableText(QString &text, const TableInput &input);
 
 } // namespace generators

@@ -211,6 +211,11 @@ private slots:
         QFETCH(QString, columns);
         QFETCH(QStringList, lines);
         QCOMPARE(tableText(input(rows, columns)), lines.join(kCrLf));
+        // After a selection: the selection stays in front, untouched.
+        const QString selected = QStringLiteral("<B>選択</B>\r\n");
+        QString text = selected;
+        appendTableText(text, input(rows, columns));
+        QCOMPARE(text, selected + lines.join(kCrLf));
     }
 
     void bigTableText()
