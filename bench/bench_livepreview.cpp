@@ -61,6 +61,8 @@ bool measure(const char *label, qsizetype bytes, const QString &folder)
     frame.Load(path);
     frame.show();
     waitUntil([&] { return frame.isVisible(); }, 10000);
+    // A large file goes in after the frame is shown.
+    waitUntil([&] { return frame.isStarted(); }, 60000);
     platform::TextBox *editor = frame.editor();
     editor::Browse *b = frame.browse();
     if (!editor || !b || !b->livePreview())

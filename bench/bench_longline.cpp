@@ -79,8 +79,10 @@ int main(int argc, char **argv)
     clock.start();
     app::Main frame;
     frame.Load(path);
-    const double loadMs = double(clock.nsecsElapsed()) / 1e6;
     frame.show();
+    // A large file goes in after the frame is shown.
+    waitUntil([&] { return frame.isStarted(); }, 60000);
+    const double loadMs = double(clock.nsecsElapsed()) / 1e6;
     waitUntil([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000);
     frame.activateWindow();
     waitUntil([&] { return frame.isActiveWindow(); }, 10000);

@@ -74,6 +74,8 @@ int main(int argc, char **argv)
     frame.Load(path);
     frame.show();
     waitUntil([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000);
+    // A large file goes in after the frame is shown.
+    waitUntil([&] { return frame.isStarted(); }, 120000);
     QCoreApplication::processEvents();
     platform::TextBox *editor = frame.editor();
     if (!editor)

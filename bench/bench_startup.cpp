@@ -57,6 +57,9 @@ int runChild(int argc, char **argv)
     frame.Load(args.join(QLatin1Char(' ')));
     frame.show();
     QTimer::singleShot(0, &app, [&] {
+        // A large file goes in after the frame is shown: idle means it is in.
+        while (!frame.isStarted())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         QCoreApplication::processEvents();
         std::printf("idle\n");
         say("maxrss", peakRssKb());

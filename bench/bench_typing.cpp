@@ -149,6 +149,8 @@ int runChild(int argc, char **argv)
     frame.Load(path);
     frame.show();
     const bool exposed = waitUntil([&] { return frame.windowHandle() && frame.windowHandle()->isExposed(); }, 10000);
+    // A large file goes in after the frame is shown.
+    waitUntil([&] { return frame.isStarted(); }, 60000);
     frame.activateWindow();
     const bool active = waitUntil([&] { return frame.isActiveWindow(); }, 10000);
     QCoreApplication::processEvents();
