@@ -8,9 +8,6 @@
 #include <QSocketNotifier>
 #include <QStringList>
 #include <csignal>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,13 +60,6 @@ void closeOnTerminate(app::Main *frame)
 
 int main(int argc, char **argv)
 {
-#ifdef __GLIBC__
-    // Blocks of 128 KiB and more (the pieces a large file goes in as, the document's own buffers)
-    // go back to the system when freed. By default glibc raises that bound as such blocks are
-    // freed and keeps them in the heap of the thread that made them: a loaded file's pieces,
-    // made on the loading thread, would stay resident after they went into the document.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     // No Qt::AA_ShareOpenGLContexts: with it the application object sets up OpenGL at once,
     // while the embedded browser, which is what needs it, comes only with the first preview.
     QApplication app(argc, argv);
