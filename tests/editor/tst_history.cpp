@@ -1030,6 +1030,21 @@ private slots:
         QCOMPARE(box.text(), typed);
     }
 
+    // A text set after one that came in pieces is the one taken over, even of the same length.
+    void theLastAssignmentIsTheOneTakenOver()
+    {
+        TextBox box;
+        assignInPieces(box, QStringLiteral("first text"), 3);
+        box.setText(QStringLiteral("other text"));
+        editor::clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        history.Redo();
+        QCOMPARE(box.text(), QStringLiteral("!other text"));
+    }
+
     // A text given up halfway brings back the old one and its revision: the history goes on as
     // if nothing had happened, its Undo and Redo as before.
     void aCancelledAssignmentLeavesTheHistoryAsItWas_data()
