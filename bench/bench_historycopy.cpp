@@ -62,27 +62,30 @@ QByteArray readAll(const QString &path)
 }
 
 // The file into the box in pieces of about a megabyte, each cut after a line end, packed as it
-// goes: what a loader that never holds the whole decoded text does.
+// goes: what a loader that holds neither the whole file nor its whole decoded text does.
 void assignInPieces(platform::TextBox &box, const QString &path)
 {
-    QByteArray bytes = readAll(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
     platform::PackedText::Builder builder;
     box.beginAssignment();
-    for (qsizetype at = 0; at < bytes.size();) {
-        qsizetype end = std::min<qsizetype>(bytes.size(), at + 1024 * 1024);
-        if (end < bytes.size()) {
-            // A LF byte is never the second byte of a CP932 character.
-            const qsizetype lf = bytes.lastIndexOf('\n', end - 1);
-            if (lf >= at)
-                end = lf + 1;
+    QByteArray bytes;
+    while (true) {
+        const QByteArray more = file.read(1024 * 1024);
+        bytes += more;
+        // A LF byte is never the second byte of a CP932 character.
+        const qsizetype end = more.isEmpty() ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+        if (end > 0) {
+            QString piece = platform::fromAnsi(QByteArrayView(bytes).first(end));
+            platform::TextBox::toPlainForm(piece);
+            box.appendAssigned(piece);
+            builder.append(piece);
+            bytes.remove(0, end);
         }
-        QString piece = platform::fromAnsi(QByteArrayView(bytes).sliced(at, end - at));
-        platform::TextBox::toPlainForm(piece);
-        box.appendAssigned(piece);
-        builder.append(piece);
-        at = end;
+        if (more.isEmpty())
+            break;
     }
-    bytes = QByteArray();
     box.finishAssignment(std::make_shared<const platform::PackedText>(builder.finish()));
 }
 
@@ -106,11 +109,20 @@ int runChild(const QString &path, const QString &mode)
     const double heapEmpty = heapMiB();
     loadMs = msOf([&] { pieces ? assignInPieces(box, path) : assignWhole(box, path); });
     const double heapLoaded = heapMiB();
+    // What reading the text back from the box would cost instead, in the pieces a compare uses.
+    qsizetype readBack = 0;
+    const double readBackMs = msOf([&] {
+        const int length = noHistory ? box.plainLength() : 0;
+        for (int pos = 0; pos < length; pos += 1 << 16)
+            readBack += box.plainRange(platform::PlainPosition(pos), std::min(1 << 16, length - pos)).size();
+    });
     if (noHistory)
         box.releaseAssignedText();
     else if (!historyFirst)
         attachMs = msOf([&] { history.setTextBox(&box); });
     const double heapAttached = heapMiB();
+    // The peak of loading and attaching, before Undo and Redo put the whole text in again.
+    const double hwmLoaded = peakRssMb();
     const int length = box.plainLength();
 
     // One keystroke in the middle, then back to the loaded text, past it, and forward again.
@@ -145,11 +157,15 @@ int runChild(const QString &path, const QString &mode)
                 historyFirst ? ", the history recording it" : "");
     if (!historyFirst && !noHistory)
         std::printf("  setTextBox on the loaded text: %.1f ms\n", attachMs);
+    if (noHistory)
+        std::printf("  the text read back from the box in 64 K pieces: %.1f ms (%lld characters)\n", readBackMs,
+                    static_cast<long long>(readBack));
     std::printf("  keystroke %.2f ms\n", keyMs);
     if (!noHistory)
         std::printf("  %s\n", qPrintable(steps));
-    std::printf("  text at the end %s; VmRSS %.1f MiB, peak RSS (VmHWM) %.1f MiB\n", textOk ? "OK" : "MISMATCH",
-                rssEnd, hwm);
+    std::printf("  text at the end %s; peak RSS (VmHWM) %.1f MiB once the history has the text, %.1f MiB at the "
+                "end; VmRSS at the end %.1f MiB\n",
+                textOk ? "OK" : "MISMATCH", hwmLoaded, hwm, rssEnd);
     std::fflush(stdout);
     return textOk ? 0 : 1;
 }
