@@ -1,4 +1,5 @@
 #include "texthistory.h"
+#include "platform/packedtext.h"
 
 #include <QScopedValueRollback>
 #include <algorithm>
@@ -6,39 +7,66 @@
 
 namespace editor {
 
+using platform::PackedText;
+
+clsHistoryText::clsHistoryText(std::shared_ptr<const PackedText> packed) : m_packed(std::move(packed)) {}
+
+qsizetype clsHistoryText::size() const
+{
+    return m_packed ? m_packed->size() : m_text.size();
+}
+
+QString clsHistoryText::toString() const
+{
+    return m_packed ? m_packed->toString() : m_text;
+}
+
+QString clsHistoryText::take()
+{
+    QString text = m_packed ? m_packed->toString() : std::move(m_text);
+    m_text = QString();
+    m_packed.reset();
+    return text;
+}
+
 // The text in chunks of a few thousand characters with a Fenwick tree of their sizes: reading or
 // replacing a short range costs one chunk plus a logarithmic search, whatever the whole size.
+// A chunk is kept in the narrow form until an edit falls into it; only the chunks edited since
+// the last whole text are held as characters.
 class clsTextHistoryMng::Shadow
 {
 public:
     qsizetype size() const { return m_size; }
 
-    void assign(QStringView text)
+    // Takes a packed text over: the chunks share its pieces.
+    void adopt(std::shared_ptr<const PackedText> text)
     {
-        std::vector<QString> pieces;
-        appendPieces(pieces, text);
-        m_chunks = std::move(pieces);
-        m_base = QString();
+        m_chunks.clear();
+        m_chunks.reserve(text->pieces().size());
+        for (const PackedText::Piece &piece : text->pieces())
+            if (piece.size > 0)
+                m_chunks.push_back(Chunk{QString(), piece});
+        m_whole = std::move(text);
         rebuild();
     }
 
-    // Takes text over without copying it: the chunks read its characters until an edit copies
-    // the one it changes.
-    void adopt(const QString &text)
+    // The whole text packed, sharing the chunks' pieces; a chunk held as characters is packed
+    // again for it.
+    std::shared_ptr<const PackedText> packed()
     {
-        m_chunks.clear();
-        m_base = text;
-        const qsizetype count = text.size() <= kMax ? 1 : (text.size() + kTarget - 1) / kTarget;
-        qsizetype start = 0;
-        for (qsizetype i = 1; i <= count && !text.isEmpty(); ++i) {
-            qsizetype end = text.size() * i / count;
-            if (end < text.size() && end > start + 1 && text[end].isLowSurrogate())
-                --end;
-            if (end > start)
-                m_chunks.push_back(QString::fromRawData(m_base.constData() + start, end - start));
-            start = end;
+        if (!m_whole) {
+            std::vector<PackedText::Piece> pieces;
+            pieces.reserve(m_chunks.size());
+            for (Chunk &chunk : m_chunks) {
+                if (!chunk.isPacked()) {
+                    chunk.piece = PackedText::pack(chunk.text);
+                    chunk.text = QString();
+                }
+                pieces.push_back(chunk.piece);
+            }
+            m_whole = std::make_shared<const PackedText>(PackedText::fromPieces(std::move(pieces)));
         }
-        rebuild();
+        return m_whole;
     }
 
     QString mid(qsizetype pos, qsizetype len) const
@@ -50,13 +78,13 @@ public:
             return out;
         out.reserve(len);
         auto [index, offset] = locate(pos);
-        qsizetype inChunk = pos - offset;
-        while (len > 0) {
-            const QString &chunk = m_chunks[index++];
-            const qsizetype take = std::min(len, chunk.size() - inChunk);
-            out.append(QStringView(chunk).mid(inChunk, take));
-            len -= take;
-            inChunk = 0;
+        for (qsizetype inChunk = pos - offset; out.size() < len && index < m_chunks.size(); inChunk = 0) {
+            const Chunk &chunk = m_chunks[index++];
+            const qsizetype take = std::min(len - out.size(), chunk.size() - inChunk);
+            if (chunk.isPacked())
+                PackedText::unpackInto(out, chunk.piece, inChunk, take);
+            else
+                out.append(QStringView(chunk.text).mid(inChunk, take));
         }
         return out;
     }
@@ -69,18 +97,21 @@ public:
         len = std::clamp<qsizetype>(len, 0, m_size - pos);
         if (len == 0 && with.isEmpty())
             return;
+        m_whole.reset();
         if (m_chunks.empty()) {
-            assign(with);
+            appendPieces(m_chunks, with, with.size() > kMax);
+            rebuild();
             return;
         }
         auto [first, firstOffset] = locate(pos);
         const qsizetype inFirst = pos - firstOffset;
-        QString &chunk = m_chunks[first];
+        Chunk &chunk = m_chunks[first];
         const qsizetype grown = chunk.size() - len + with.size();
         // A typed character: edit one chunk in place while it stays within its bounds.
         if (inFirst + len <= chunk.size() && grown > 0 && grown <= kMax
             && (grown >= kMin || m_chunks.size() == 1)) {
-            chunk.replace(inFirst, len, with.constData(), with.size());
+            unpack(chunk);
+            chunk.text.replace(inFirst, len, with.constData(), with.size());
             add(first, with.size() - len);
             return;
         }
@@ -88,20 +119,22 @@ public:
         qsizetype lastOffset = firstOffset;
         if (len > 0)
             std::tie(last, lastOffset) = locate(pos + len - 1);
+        const QString head = characters(m_chunks[first]);
+        const QString tail = last == first ? head : characters(m_chunks[last]);
         QString joined;
-        joined.reserve(inFirst + with.size() + m_chunks[last].size());
-        joined.append(QStringView(chunk).left(inFirst));
+        joined.reserve(inFirst + with.size() + tail.size());
+        joined.append(QStringView(head).left(inFirst));
         joined.append(with);
-        joined.append(QStringView(m_chunks[last]).mid(pos + len - lastOffset));
+        joined.append(QStringView(tail).mid(pos + len - lastOffset));
         // Too small a piece joins a neighbour, so deleting never leaves a trail of tiny chunks.
         if (joined.size() < kMin) {
             if (last + 1 < m_chunks.size())
-                joined.append(m_chunks[++last]);
+                joined.append(characters(m_chunks[++last]));
             else if (first > 0)
-                joined.prepend(m_chunks[--first]);
+                joined.prepend(characters(m_chunks[--first]));
         }
-        std::vector<QString> pieces;
-        appendPieces(pieces, joined);
+        std::vector<Chunk> pieces;
+        appendPieces(pieces, joined, with.size() > kMax);
         const auto from = m_chunks.begin() + qsizetype(first);
         m_chunks.erase(from, m_chunks.begin() + qsizetype(last) + 1);
         m_chunks.insert(m_chunks.begin() + qsizetype(first), std::make_move_iterator(pieces.begin()),
@@ -110,12 +143,33 @@ public:
     }
 
 private:
-    static constexpr qsizetype kTarget = 4096;
+    static constexpr qsizetype kTarget = PackedText::kPieceChars;
     static constexpr qsizetype kMax = 2 * kTarget;
     static constexpr qsizetype kMin = kTarget / 4;
 
-    // Pieces of about kTarget characters, never splitting a surrogate pair.
-    static void appendPieces(std::vector<QString> &out, QStringView text)
+    struct Chunk {
+        QString text;            // the characters, once an edit needed them
+        PackedText::Piece piece; // else their narrow form
+        bool isPacked() const { return piece.size > 0; }
+        qsizetype size() const { return isPacked() ? piece.size : text.size(); }
+    };
+
+    static void unpack(Chunk &chunk)
+    {
+        if (chunk.isPacked()) {
+            chunk.text = PackedText::unpack(chunk.piece);
+            chunk.piece = {};
+        }
+    }
+
+    static QString characters(const Chunk &chunk)
+    {
+        return chunk.isPacked() ? PackedText::unpack(chunk.piece) : chunk.text;
+    }
+
+    // Pieces of about kTarget characters, never splitting a surrogate pair; packed at once where
+    // a long text came in (a paste, not a keystroke).
+    static void appendPieces(std::vector<Chunk> &out, QStringView text, bool pack)
     {
         if (text.isEmpty())
             return;
@@ -125,8 +179,10 @@ private:
             qsizetype end = text.size() * i / count;
             if (end < text.size() && end > start + 1 && text[end].isLowSurrogate())
                 --end;
-            if (end > start)
-                out.emplace_back(text.mid(start, end - start).toString());
+            if (end > start) {
+                const QStringView piece = text.mid(start, end - start);
+                out.push_back(pack ? Chunk{QString(), PackedText::pack(piece)} : Chunk{piece.toString(), {}});
+            }
             start = end;
         }
     }
@@ -171,9 +227,9 @@ private:
         return {k, pos - rest};
     }
 
-    std::vector<QString> m_chunks;
-    // What adopted chunks read from, kept while any of them may.
-    QString m_base;
+    std::vector<Chunk> m_chunks;
+    // The text as a whole, while no edit has changed it since it was adopted or asked for.
+    std::shared_ptr<const PackedText> m_whole;
     std::vector<qsizetype> m_tree; // 1-based
     qsizetype m_size = 0;
 };
@@ -218,30 +274,52 @@ void clsTextHistoryMng::setTextBox(platform::TextBox *txtTextBox)
     disconnect(m_watch);
     m_watch = {};
     m_box = txtTextBox;
+    m_takeOverPending = false;
     if (!txtTextBox)
         return;
     m_watch = connect(txtTextBox, &platform::TextBox::plainChange, this, &clsTextHistoryMng::onContentsChange);
-    m_synced = documentMatchesShadow();
-    const QString held = txtTextBox->assignedText();
-    if (!m_synced && m_index == 0 && m_text->size() == 0 && !held.isEmpty()
-        && held.size() == txtTextBox->plainLength()) {
-        // A text loaded before the history began: taken over as it is, not read back. Undo goes
-        // past it to the empty start together with the first change after it.
-        clsTextHistory loaded;
-        loaded.Inserted = held;
-        loaded.Passed = true;
-        m_states.erase(m_states.begin() + 1, m_states.end());
-        m_states.push_back(std::move(loaded));
-        m_index = 1;
-        m_text->adopt(held);
-        m_synced = true;
+    if (txtTextBox->isAssigningInPieces()) {
+        // Part of a text that is still coming: nothing to compare with until it is all in.
+        m_synced = false;
+        m_takeOverPending = m_index == 0 && m_text->size() == 0;
+    } else {
+        m_synced = documentMatchesShadow();
+        if (!m_synced)
+            takeOverAssigned();
     }
     m_seenRevision = m_box->editRevision();
 }
 
+bool clsTextHistoryMng::takeOverAssigned()
+{
+    const qsizetype length = m_box->plainLength();
+    if (m_index != 0 || m_text->size() != 0 || length == 0)
+        return false;
+    std::shared_ptr<const PackedText> packed = m_box->assignedPacked();
+    if (!packed || packed->size() != length) {
+        const QString held = m_box->assignedText();
+        if (held.size() != length)
+            return false;
+        packed = std::make_shared<const PackedText>(held);
+    }
+    // A text loaded before the history began: taken over as it is, not read back. Undo goes
+    // past it to the empty start together with the first change after it.
+    clsTextHistory loaded;
+    loaded.Inserted = clsHistoryText(packed);
+    loaded.Passed = true;
+    m_states.erase(m_states.begin() + 1, m_states.end());
+    m_states.push_back(std::move(loaded));
+    m_index = 1;
+    m_text->adopt(std::move(packed));
+    m_synced = true;
+    m_seenRevision = m_box->editRevision();
+    m_box->releaseAssignedText();
+    return true;
+}
+
 bool clsTextHistoryMng::CanUndo() const
 {
-    if (!m_box)
+    if (!m_box || m_box->isAssigningInPieces())
         return false;
     for (int i = m_index; i > 0; --i)
         if (!m_states[size_t(i)].Passed)
@@ -251,7 +329,7 @@ bool clsTextHistoryMng::CanUndo() const
 
 bool clsTextHistoryMng::CanRedo() const
 {
-    return m_box && m_index + 1 < int(m_states.size());
+    return m_box && !m_box->isAssigningInPieces() && m_index + 1 < int(m_states.size());
 }
 
 bool clsTextHistoryMng::documentMatchesShadow() const
@@ -268,29 +346,49 @@ bool clsTextHistoryMng::documentMatchesShadow() const
     return true;
 }
 
+clsHistoryText clsTextHistoryMng::wholeText()
+{
+    return m_text->size() == 0 ? clsHistoryText() : clsHistoryText(m_text->packed());
+}
+
+void clsTextHistoryMng::applyToShadow(qsizetype position, qsizetype removed, const clsHistoryText &with)
+{
+    if (with.isPacked() && position == 0 && removed == m_text->size())
+        m_text->adopt(with.packed());
+    else
+        m_text->replace(position, removed, with.toString());
+}
+
 void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, int charsRemoved, int charsAdded)
 {
     const int position = plainPosition.value();
-    if (m_restoring || !m_box)
+    if (m_restoring || !m_box || sender() != m_box)
         return;
+    const platform::TextBox::Edit *edit = m_box->editInProgress();
+    // Watching began while a text came in: that text, when it is complete, is the loaded one, as
+    // if it had come before. Whatever the box reports next ends the wait.
+    const bool takeOver = std::exchange(m_takeOverPending, false);
     // The same rule as the text box's changed(): one state for each change it reports.
     if (charsRemoved == 0 && charsAdded == 0)
         return;
-    if (sender() != m_box)
+    if (takeOver && edit && edit->assignment && edit->packed && takeOverAssigned())
         return;
     platform::TextBox *box = m_box;
     const qsizetype newLength = box->plainLength();
     clsTextHistory step;
-    const platform::TextBox::Edit *edit = m_box->editInProgress();
     const qsizetype oldSize = m_text->size();
     const qsizetype editAt = edit ? edit->position.value() : 0;
-    if (m_synced && edit && editAt >= 0 && edit->removed >= 0 && editAt + edit->removed <= oldSize
-        && oldSize - edit->removed + edit->inserted.size() == newLength) {
+    if (edit && edit->assignment && edit->packed && edit->packed->size() == newLength) {
+        // A whole text that came in over several turns, packed as it came: from the current
+        // state's text to it, whatever the box held meanwhile.
+        step.Removed = wholeText();
+        step.Inserted = clsHistoryText(edit->packed);
+    } else if (m_synced && edit && editAt >= 0 && edit->removed >= 0 && editAt + edit->removed <= oldSize
+               && oldSize - edit->removed + edit->inserted.size() == newLength) {
         // The text box says what it changed: nothing is read back from the document, which
         // costs far more than the text itself when the text has many lines.
         if (edit->assignment) {
-            // A whole new text, shared with the text box.
-            step.Removed = m_text->toString();
+            step.Removed = wholeText();
             step.Inserted = edit->inserted;
         } else {
             const QString before = m_text->mid(editAt, edit->removed);
@@ -333,6 +431,9 @@ void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, 
     }
     m_synced = true;
     m_seenRevision = m_box->editRevision();
+    // The history has the assigned text now, packed or in the step: the box need not keep it.
+    if (edit && edit->assignment)
+        m_box->releaseAssignedText();
     // A change that put back the very text it took (a selection replaced by itself) is no state.
     if (step.Removed.isEmpty() && step.Inserted.isEmpty())
         return;
@@ -343,10 +444,14 @@ void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, 
         joinIntoCurrent(std::move(step));
         return;
     }
-    if (step.Position == 0 && step.Removed.size() == m_text->size() && !step.Inserted.isEmpty())
-        m_text->adopt(step.Inserted);
-    else
-        m_text->replace(step.Position, step.Removed.size(), step.Inserted);
+    if (step.Position == 0 && step.Removed.size() == m_text->size()) {
+        // The whole text replaced: both texts are kept packed, the new one shared with the shadow.
+        if (!step.Removed.isEmpty() && !step.Removed.isPacked())
+            step.Removed = wholeText();
+        if (!step.Inserted.isEmpty() && !step.Inserted.isPacked())
+            step.Inserted = clsHistoryText(std::make_shared<const PackedText>(step.Inserted.take()));
+    }
+    applyToShadow(step.Position, step.Removed.size(), step.Inserted);
     m_states.erase(m_states.begin() + m_index + 1, m_states.end());
     m_states.push_back(std::move(step));
     ++m_index;
@@ -357,31 +462,39 @@ void clsTextHistoryMng::onContentsChange(platform::PlainPosition plainPosition, 
 void clsTextHistoryMng::joinIntoCurrent(clsTextHistory step)
 {
     clsTextHistory &current = m_states[size_t(m_index)];
-    if (step.Removed.isEmpty() && step.Position == current.Position + current.Inserted.size()) {
+    // A whole text in the run is worked on as characters and stays so: packing it again at every
+    // piece a run adds would cost the whole text each time.
+    QString removed = current.Removed.take();
+    QString inserted = current.Inserted.take();
+    const QString stepInserted = step.Inserted.toString();
+    int position = current.Position;
+    if (step.Removed.isEmpty() && step.Position == position + inserted.size()) {
         // More text after the text already put in: the common case, without copying it again.
-        current.Inserted += step.Inserted;
+        inserted += stepInserted;
         // What the run put back of what it took is no change.
-        if (!current.Removed.isEmpty()) {
-            const auto [prefix, suffix] = commonEnds(current.Removed, current.Inserted);
-            current.Position += int(prefix);
-            current.Removed = current.Removed.mid(prefix, current.Removed.size() - prefix - suffix);
-            current.Inserted = current.Inserted.mid(prefix, current.Inserted.size() - prefix - suffix);
+        if (!removed.isEmpty()) {
+            const auto [prefix, suffix] = commonEnds(removed, inserted);
+            position += int(prefix);
+            removed = removed.mid(prefix, removed.size() - prefix - suffix);
+            inserted = inserted.mid(prefix, inserted.size() - prefix - suffix);
         }
     } else {
         // The span of the current text that either step touches, as the older and the newer text.
-        const qsizetype from = std::min<qsizetype>(current.Position, step.Position);
-        const qsizetype to = std::max<qsizetype>(current.Position + current.Inserted.size(),
-                                                 step.Position + step.Removed.size());
+        const qsizetype from = std::min<qsizetype>(position, step.Position);
+        const qsizetype to = std::max<qsizetype>(position + inserted.size(), step.Position + step.Removed.size());
         const QString span = m_text->mid(from, to - from);
-        const qsizetype c = current.Position - from, s = step.Position - from;
-        const QString older = span.left(c) + current.Removed + span.mid(c + current.Inserted.size());
-        const QString newer = span.left(s) + step.Inserted + span.mid(s + step.Removed.size());
+        const qsizetype c = position - from, s = step.Position - from;
+        const QString older = span.left(c) + removed + span.mid(c + inserted.size());
+        const QString newer = span.left(s) + stepInserted + span.mid(s + step.Removed.size());
         const auto [prefix, suffix] = commonEnds(older, newer);
-        current.Position = int(from + prefix);
-        current.Removed = older.mid(prefix, older.size() - prefix - suffix);
-        current.Inserted = newer.mid(prefix, newer.size() - prefix - suffix);
+        position = int(from + prefix);
+        removed = older.mid(prefix, older.size() - prefix - suffix);
+        inserted = newer.mid(prefix, newer.size() - prefix - suffix);
     }
-    m_text->replace(step.Position, step.Removed.size(), step.Inserted);
+    applyToShadow(step.Position, step.Removed.size(), step.Inserted);
+    current.Position = position;
+    current.Removed = std::move(removed);
+    current.Inserted = std::move(inserted);
     current.SelStart = step.SelStart;
     current.SelLength = step.SelLength;
     if (current.Removed.isEmpty() && current.Inserted.isEmpty()) {
@@ -404,7 +517,7 @@ void clsTextHistoryMng::Undo()
 
 void clsTextHistoryMng::Redo()
 {
-    if (!m_box || m_restoring || m_index + 1 >= int(m_states.size()))
+    if (!m_box || m_restoring || !CanRedo())
         return;
     do {
         ++m_index;
@@ -415,15 +528,16 @@ void clsTextHistoryMng::Redo()
 void clsTextHistoryMng::restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target)
 {
     const QScopedValueRollback<bool> restoring(m_restoring, true);
-    const QString &from = backwards ? step.Inserted : step.Removed;
-    const QString &to = backwards ? step.Removed : step.Inserted;
+    const clsHistoryText &from = backwards ? step.Inserted : step.Removed;
+    const clsHistoryText &to = backwards ? step.Removed : step.Inserted;
     // An edit this history did not see (rare: revision moved without a report) is checked in full.
     if (m_synced && (m_box->plainLength() != m_text->size()
                      || (m_box->editRevision() != m_seenRevision && !documentMatchesShadow())))
         m_synced = false;
-    m_text->replace(step.Position, from.size(), to);
+    applyToShadow(step.Position, from.size(), to);
+    // A packed text becomes characters only for as long as the box takes to put it in.
     if (m_synced)
-        m_box->replacePlain(platform::PlainPosition(step.Position), int(from.size()), to);
+        m_box->replacePlain(platform::PlainPosition(step.Position), int(from.size()), to.toString());
     else
         m_box->replacePlain(platform::PlainPosition(0), m_box->plainLength(), m_text->toString());
     m_synced = true;

@@ -6,9 +6,37 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
+namespace platform {
+class PackedText;
+}
+
 namespace editor {
+
+// A text of the history: the characters themselves, or a whole document kept in the narrow form
+// (shared with the history's copy of the text), turned back into characters only when needed.
+class clsHistoryText
+{
+public:
+    clsHistoryText() = default;
+    clsHistoryText(QString text) : m_text(std::move(text)) {}
+    explicit clsHistoryText(std::shared_ptr<const platform::PackedText> packed);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    bool isPacked() const { return m_packed != nullptr; }
+    const std::shared_ptr<const platform::PackedText> &packed() const { return m_packed; }
+    // The characters, unpacked if need be.
+    QString toString() const;
+    // The same, leaving this empty: characters held as such are moved out, not copied.
+    QString take();
+
+private:
+    QString m_text;
+    std::shared_ptr<const platform::PackedText> m_packed;
+};
 
 // One state of the history: its text, SelStart and SelLength. The text is kept as the edit that
 // leads to it from the state before, so a keystroke costs its own size, not the document's.
@@ -16,8 +44,8 @@ class clsTextHistory
 {
 public:
     int Position = 0;  // plain position (a line end counts one) where the states differ
-    QString Removed;   // the older state's text there, line ends as '\n'
-    QString Inserted;  // this state's text there
+    clsHistoryText Removed;  // the older state's text there, line ends as '\n'
+    clsHistoryText Inserted; // this state's text there
     int SelStart = 1;  // model offsets, CR LF counting two
     int SelLength = 0;
     // Not a state Undo and Redo stop at: the text a document window held when the history took
@@ -47,6 +75,13 @@ private:
     class Shadow;
 
     void onContentsChange(platform::PlainPosition position, int charsRemoved, int charsAdded);
+    // Makes the text the box was given before the history began (in full, or packed) the loaded
+    // state; false when it has none that is its whole text.
+    bool takeOverAssigned();
+    // The shadow's whole text as a step keeps it: packed, sharing the shadow's pieces.
+    clsHistoryText wholeText();
+    // The shadow takes a step's text in; a whole packed text is taken over, not unpacked.
+    void applyToShadow(qsizetype position, qsizetype removed, const clsHistoryText &with);
     // Folds step (from the current state's text on) into the current state.
     void joinIntoCurrent(clsTextHistory step);
     void restore(const clsTextHistory &step, bool backwards, const clsTextHistory &target);
@@ -60,6 +95,9 @@ private:
     std::unique_ptr<Shadow> m_text;
     bool m_synced = true;
     bool m_restoring = false;
+    // Watching began while the box took a text in over several turns: the text it ends with is
+    // the loaded one.
+    bool m_takeOverPending = false;
     int m_seenRevision = -1;
     // The text box's joined run the current state belongs to, and that state's index.
     quint64 m_join = 0;

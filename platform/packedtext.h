@@ -35,6 +35,10 @@ public:
 
     static Piece pack(QStringView text);
     static QString unpack(const Piece &piece);
+    // Appends characters [from, from + len) of a piece to out, clamped to the piece.
+    static void unpackInto(QString &out, const Piece &piece, qsizetype from, qsizetype len);
+    // A text of pieces packed before, in order: their bytes are shared, not copied.
+    static PackedText fromPieces(std::vector<Piece> pieces);
 
     PackedText() = default;
     explicit PackedText(QStringView text);

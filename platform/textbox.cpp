@@ -1395,6 +1395,8 @@ void TextBox::setText(QString &&text)
     m_changedFrom = m_changedTo = -1;
     makeDocumentText(text);
     m_assignedText = std::move(text);
+    // What an earlier assignment in pieces left is not this text.
+    m_assignedPacked.reset();
     {
         // While the change is reported the selection reads as the one the assignment leaves.
         const QScopedValueRollback<bool> assigning(m_assigning, true);

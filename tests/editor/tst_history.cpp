@@ -1,4 +1,5 @@
 #include "editor/texthistory.h"
+#include "platform/packedtext.h"
 #include "platform/textbox.h"
 #include "testmain.h"
 #include "textboxprobe.h"
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,8 @@ Snapshot snapshot(const TextBox &box, bool keepText)
     return {keepText ? text : QString(), text.size(), qHash(text), box.selStart(), box.selLength()};
 }
 
-// The plain full-copy history, recording whatever the box reports on each change.
+// The plain full-copy history, recording whatever the box reports on each change: a change
+// that leaves the text as it was is none, but for a whole text assigned again.
 struct NaiveHistory {
     explicit NaiveHistory(TextBox *box, bool keepText = true) : keepText(keepText)
     {
@@ -56,8 +59,13 @@ struct NaiveHistory {
         QObject::connect(box, &TextBox::changed, box, [this, box] {
             if (paused)
                 return;
+            const TextBox::Edit *edit = box->editInProgress();
+            Snapshot now = snapshot(*box, this->keepText);
+            const Snapshot &current = states[size_t(index)];
+            if (!(edit && edit->assignment) && now.length == current.length && now.hash == current.hash)
+                return;
             states.resize(index + 1);
-            states.push_back(snapshot(*box, this->keepText));
+            states.push_back(std::move(now));
             ++index;
         });
     }
@@ -136,6 +144,32 @@ void sendInputMethod(TextBox &box, const QString &preedit, const QString &commit
     QInputMethodEvent event(preedit, attributes);
     event.setCommitString(commit);
     QApplication::sendEvent(&box, &event);
+}
+
+// A whole text put in over several turns, as a loader that never holds it whole does: pieces of
+// the plain form, packed as they go. halfway runs with about half of them in.
+void assignInPieces(TextBox &box, QString text, qsizetype pieceSize, const std::function<void()> &halfway = {})
+{
+    TextBox::toPlainForm(text);
+    platform::PackedText::Builder builder;
+    box.beginAssignment();
+    bool halfwayDone = !halfway;
+    for (qsizetype at = 0; at < text.size();) {
+        if (!halfwayDone && at >= text.size() / 2) {
+            halfway();
+            halfwayDone = true;
+        }
+        qsizetype n = std::min(pieceSize, text.size() - at);
+        if (at + n < text.size() && n > 1 && text[at + n].isLowSurrogate())
+            --n;
+        const QString piece = text.mid(at, n);
+        box.appendAssigned(piece);
+        builder.append(piece);
+        at += n;
+    }
+    if (!halfwayDone)
+        halfway();
+    box.finishAssignment(std::make_shared<const platform::PackedText>(builder.finish()));
 }
 
 // One scripted action on the box or the history: "type:abc", "key:Return", "sel:1,4",
@@ -579,7 +613,17 @@ private slots:
                     text.insert(random.bounded(text.size()), QStringLiteral("<HR>"));
                 else
                     text = random.bounded(4) == 0 ? QString() : randomText(random.bounded(200));
-                box.setText(text);
+                // Assigned at once, in pieces, or in pieces and then given up: no change at all.
+                const int how = random.bounded(4);
+                if (how == 0) {
+                    assignInPieces(box, text, 1 + random.bounded(300));
+                } else if (how == 1) {
+                    box.beginAssignment();
+                    box.appendAssigned(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+                    box.cancelAssignment();
+                } else {
+                    box.setText(text);
+                }
                 break;
             }
             case 10:
@@ -851,6 +895,204 @@ private slots:
         // A new text after going back to the start drops the loaded one from Redo.
         QTest::keyClicks(&box, QStringLiteral("z"));
         QVERIFY(!history.CanRedo());
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+    }
+
+    // A text put in over several turns is one state, its caret at the start, as a text assigned
+    // at once is; the text box keeps no copy once the history has it.
+    void anAssignmentInPiecesIsOneState_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pieceSize"); // 0: setText
+        const QString page = QStringLiteral("<P>新しい</P>\r\n<P>二\U0001F600</P>\r\n");
+        QTest::newRow("short, one piece") << "old" << page << 1000;
+        QTest::newRow("short, a character at a time") << "old" << page << 1;
+        QTest::newRow("short, at once") << "old" << page << 0;
+        QTest::newRow("into an empty history") << QString() << page << 3;
+        QTest::newRow("several chunks, 4 KB pieces") << "old" << makeDocument(30000) << 4096;
+        QTest::newRow("300 KB, 64 KB pieces") << page << makeDocument(300000) << 65536;
+        QTest::newRow("300 KB, at once") << page << makeDocument(300000) << 0;
+        QTest::newRow("nothing") << "old" << QString() << 100;
+        QTest::newRow("the same text again") << page << page << 7;
+    }
+    void anAssignmentInPiecesIsOneState()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(int, pieceSize);
+        TextBox box;
+        editor::clsTextHistoryMng history;
+        history.setTextBox(&box);
+        box.replaceSelection(before);
+        QSignalSpy changes(&box, &TextBox::changed);
+        if (pieceSize > 0) {
+            assignInPieces(box, text, pieceSize, [&] {
+                // Nothing to undo or redo while a text comes in.
+                QVERIFY(!history.CanUndo());
+                QVERIFY(!history.CanRedo());
+                const QString partial = box.text();
+                history.Undo();
+                history.Redo();
+                QCOMPARE(box.text(), partial);
+            });
+        } else {
+            box.setText(text);
+        }
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(box.text(), text);
+        QVERIFY(!box.assignedPacked());
+        QVERIFY(box.assignedText().isNull());
+
+        // Typing inside it, in the middle of a chunk the history holds packed.
+        box.setSelStart(box.textLength() / 2);
+        QTest::keyClicks(&box, QStringLiteral("xy"));
+        const QString typed = box.text();
+        history.Undo();
+        history.Undo();
+        QCOMPARE(box.text(), text);
+        QCOMPARE(box.selStart(), 0);
+        history.Undo();
+        QCOMPARE(box.text(), before);
+        QCOMPARE(history.CanUndo(), !before.isEmpty());
+        history.Redo();
+        QCOMPARE(box.text(), text);
+        QCOMPARE(box.selStart(), 0);
+        history.Redo();
+        history.Redo();
+        QCOMPARE(box.text(), typed);
+        QVERIFY(!history.CanRedo());
+        // The texts survive being put back: once more to the start and to the end.
+        while (history.CanUndo())
+            history.Undo();
+        QCOMPARE(box.text(), QString());
+        while (history.CanRedo())
+            history.Redo();
+        QCOMPARE(box.text(), typed);
+    }
+
+    // Start-up: the text is in before the history begins, assigned at once or in pieces, and the
+    // history watching may even begin while the pieces come. The text is the loaded state:
+    // one keystroke, Undo empties the editor, Redo brings the text back with the key.
+    void aTextLoadedInPiecesIsTakenOver_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pieceSize"); // 0: setText
+        QTest::addColumn<bool>("attachHalfway");
+        const QString page = QStringLiteral("<P>一</P>\r\n<P>二</P>");
+        QTest::newRow("short, in pieces") << page << 4 << false;
+        QTest::newRow("short, watched from halfway") << page << 4 << true;
+        QTest::newRow("200 KB, in pieces") << makeDocument(200000) << 50000 << false;
+        QTest::newRow("200 KB, watched from halfway") << makeDocument(200000) << 50000 << true;
+        QTest::newRow("200 KB, at once") << makeDocument(200000) << 0 << false;
+        QTest::newRow("long lines, in pieces") << makeDocument(100000, true) << 9000 << false;
+    }
+    void aTextLoadedInPiecesIsTakenOver()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pieceSize);
+        QFETCH(bool, attachHalfway);
+        TextBox box;
+        editor::clsTextHistoryMng history;
+        if (pieceSize > 0)
+            assignInPieces(box, text, pieceSize, [&] {
+                if (attachHalfway)
+                    history.setTextBox(&box);
+            });
+        else
+            box.setText(text);
+        history.setTextBox(&box);
+        QCOMPARE(box.text(), text);
+        QVERIFY(!box.assignedPacked());
+        QVERIFY(box.assignedText().isNull());
+        QVERIFY(!history.CanUndo());
+        QVERIFY(!history.CanRedo());
+
+        box.setSelStart(box.textLength() / 3);
+        QTest::keyClicks(&box, QStringLiteral("k"));
+        const QString typed = box.text();
+        const int caret = box.selStart();
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        QVERIFY(!history.CanUndo());
+        history.Redo();
+        QCOMPARE(box.text(), typed);
+        QCOMPARE(box.selStart(), caret);
+        QVERIFY(!history.CanRedo());
+        history.Undo();
+        history.Redo();
+        QCOMPARE(box.text(), typed);
+        // Back to the loaded text by a key of its own.
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QCOMPARE(box.text(), text);
+        history.Undo();
+        QCOMPARE(box.text(), typed);
+    }
+
+    // A text set after one that came in pieces is the one taken over, even of the same length.
+    void theLastAssignmentIsTheOneTakenOver()
+    {
+        TextBox box;
+        assignInPieces(box, QStringLiteral("first text"), 3);
+        box.setText(QStringLiteral("other text"));
+        editor::clsTextHistoryMng history;
+        history.setTextBox(&box);
+        QTest::keyClicks(&box, QStringLiteral("!"));
+        history.Undo();
+        QCOMPARE(box.text(), QString());
+        history.Redo();
+        QCOMPARE(box.text(), QStringLiteral("!other text"));
+    }
+
+    // A text given up halfway brings back the old one and its revision: the history goes on as
+    // if nothing had happened, its Undo and Redo as before.
+    void aCancelledAssignmentLeavesTheHistoryAsItWas_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("empty start") << QString();
+        QTest::newRow("a loaded text") << makeDocument(50000);
+    }
+    void aCancelledAssignmentLeavesTheHistoryAsItWas()
+    {
+        QFETCH(QString, loaded);
+        TextBox box;
+        box.setText(loaded);
+        editor::clsTextHistoryMng history;
+        history.setTextBox(&box);
+        box.setSelStart(box.textLength());
+        QTest::keyClicks(&box, QStringLiteral("abc"));
+        history.Undo();
+        const int revision = box.editRevision();
+        QSignalSpy changes(&box, &TextBox::changed);
+
+        box.beginAssignment();
+        box.appendAssigned(QStringLiteral("zzz\nyyy"));
+        QCOMPARE(box.text(), QStringLiteral("zzz\r\nyyy"));
+        QVERIFY(!history.CanUndo());
+        history.Undo();
+        QCOMPARE(box.text(), QStringLiteral("zzz\r\nyyy"));
+        box.cancelAssignment();
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(box.text(), loaded + "ab");
+        QCOMPARE(box.editRevision(), revision);
+
+        QVERIFY(history.CanUndo());
+        QVERIFY(history.CanRedo());
+        history.Redo();
+        QCOMPARE(box.text(), loaded + "abc");
+        history.Undo();
+        history.Undo();
+        QCOMPARE(box.text(), loaded + "a");
+        // A key after another cancelled text is a state after the current one.
+        box.beginAssignment();
+        box.cancelAssignment();
+        box.setSelStart(box.textLength());
+        QTest::keyClicks(&box, QStringLiteral("q"));
+        QVERIFY(!history.CanRedo());
+        history.Undo();
+        QCOMPARE(box.text(), loaded + "a");
+        // Past the loaded text, if any, to the empty start.
         history.Undo();
         QCOMPARE(box.text(), QString());
     }

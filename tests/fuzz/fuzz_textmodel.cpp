@@ -3,12 +3,14 @@
 // text box, checked after every step against a plain copy of the text in the CR LF form and a list
 // of the states the history should hold.
 // Input: byte 0 options (bit 0: a text is set before the history takes the box over; bit 1: the
-// text is coloured as HTML as it is shown), then one
+// text is coloured as HTML as it is shown; bit 2: that text is put in over several turns; bit 3:
+// the history begins watching while it comes), then one
 // operation after another: a byte picks it, the bytes after it give its offsets and texts.
 // TEXTMODEL_TRACE=1 prints the operations as they run.
 
 #include "editor/htmlcolours.h"
 #include "editor/texthistory.h"
+#include "platform/packedtext.h"
 #include "platform/textbox.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using platform::TextBox;
@@ -803,6 +807,77 @@ void setTextOp(Bytes &in, TextBox &box, Model &m)
     }
 }
 
+// A whole text put in over several turns, as the loader of a large file does: count pieces of the
+// plain form, packed as they go. Each piece goes in at the end and the caret stays at the start;
+// between pieces, between runs the callback does what it will.
+void putInPieces(TextBox &box, const QString &t, int count, const std::function<void(int)> &between)
+{
+    QString plain = t;
+    TextBox::toPlainForm(plain);
+    platform::PackedText::Builder builder;
+    box.beginAssignment();
+    CHECK(box.isAssigningInPieces());
+    qsizetype done = 0;
+    for (int i = 1; i <= count; ++i) {
+        qsizetype to = plain.size() * i / count;
+        if (to > done && to < plain.size() && plain[to].isLowSurrogate() && plain[to - 1].isHighSurrogate())
+            ++to;
+        if (to > done) {
+            const QString piece = plain.sliced(done, to - done);
+            box.appendAssigned(piece);
+            builder.append(piece);
+            done = to;
+        }
+        CHECK_EQ(int(done), box.plainLength());
+        CHECK_EQ(0, box.selStart());
+        if (between)
+            between(i);
+    }
+    if (box.isAssigningInPieces())
+        box.finishAssignment(std::make_shared<const platform::PackedText>(builder.finish()));
+}
+
+// The same as an operation: finished, it is what setText does; given up, the text, the selection
+// and the history are as they were.
+void assignInPiecesOp(Bytes &in, TextBox &box, editor::clsTextHistoryMng &history, Model &m)
+{
+    const unsigned flags = in.byte();
+    const QString t = drawText(in, m, m.text.size());
+    // The program assigns no whole text inside a joined run.
+    if (m.depth > 0)
+        return;
+    const bool cancel = flags & 1;
+    const int count = 1 + int((flags >> 2) % 8);
+    trace("assign in %d pieces%s %s", count, cancel ? ", cancelled," : "", qPrintable(shown(t)));
+    const int revision = box.editRevision();
+    putInPieces(box, t, count, [&](int i) {
+        if (i == 1 && (flags & 2)) {
+            // Nothing to undo or redo while a text comes in.
+            CHECK(!history.CanUndo());
+            CHECK(!history.CanRedo());
+            const int length = box.plainLength();
+            history.Undo();
+            history.Redo();
+            CHECK_EQ(length, box.plainLength());
+        }
+        if (i == count && cancel) {
+            box.cancelAssignment();
+            CHECK(!box.isAssigningInPieces());
+            CHECK_EQ(revision, box.editRevision());
+        }
+    });
+    if (cancel)
+        return;
+    const bool change = !m.text.isEmpty() || !t.isEmpty();
+    m.text = normalized(t);
+    m.selStart = m.selLength = 0;
+    m.rowsPending = false;
+    if (change)
+        m.changed(box, true);
+    else
+        ++m.expectedChanges; // an empty text after an empty one is reported, but no state
+}
+
 // Undo or Redo: the text is the state's, the selection the one it was left with.
 void restoreOp(bool undo, TextBox &box, editor::clsTextHistoryMng &history, Model &m)
 {
@@ -851,8 +926,19 @@ void run(const uint8_t *data, size_t size)
     if (options & 1) {
         // A document loaded before its history began: the history takes it over.
         const QString t = drawText(in, m, 0);
-        trace("setText before the history %s", qPrintable(shown(t)));
-        box.setText(t);
+        if (options & 4) {
+            // In pieces, the history perhaps watching from the first piece on.
+            const int count = 1 + int(in.byte() % 8);
+            trace("in %d pieces before the history%s %s", count, options & 8 ? " (watching from the first)" : "",
+                  qPrintable(shown(t)));
+            putInPieces(box, t, count, [&](int i) {
+                if (i == 1 && (options & 8))
+                    history.setTextBox(&box);
+            });
+        } else {
+            trace("setText before the history %s", qPrintable(shown(t)));
+            box.setText(t);
+        }
         m.text = normalized(t);
         if (!m.text.isEmpty()) {
             m.states.push_back(State{m.text, 1, 0, true});
@@ -870,9 +956,12 @@ void run(const uint8_t *data, size_t size)
         reported = m.expectedChanges = 0;
         switch (op % 20) {
         case 0:
-        case 1:
             g_opName = "setText";
             setTextOp(in, box, m);
+            break;
+        case 1:
+            g_opName = "assign in pieces";
+            assignInPiecesOp(in, box, history, m);
             break;
         case 2:
         case 3:
