@@ -656,7 +656,7 @@ void TextBox::replacePlain(PlainPosition position, int length, const QString &te
     // What is replaced takes the breaks at its end along: none is left behind after the text.
     cursor.setPosition(fromPlain(position, length > 0).value);
     cursor.setPosition(fromPlain(position + length, length > 0).value, QTextCursor::KeepAnchor);
-    const Edit edit{position, length, text};
+    const Edit edit{position, length, text, false, nullptr};
     const QScopedValueRollback<const Edit *> making(m_edit, &edit);
     const OneReport report(this);
     insertWithBreaks(cursor, text);
@@ -1360,7 +1360,7 @@ void TextBox::insertAfterCaret(const QString &text)
     QTextCursor c = m_view->textCursor();
     c.clearSelection();
     const PlainPosition at = toPlain(DocPosition(c.position()));
-    const Edit edit{at, 0, toDocumentText(text)};
+    const Edit edit{at, 0, toDocumentText(text), false, nullptr};
     {
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         const OneReport report(this);
@@ -1402,7 +1402,7 @@ void TextBox::setText(QString &&text)
         const QScopedValueRollback<bool> assigning(m_assigning, true);
         QTextCursor cursor(m_view->document());
         cursor.select(QTextCursor::Document);
-        const Edit edit{PlainPosition(0), plainLength(), m_assignedText, true};
+        const Edit edit{PlainPosition(0), plainLength(), m_assignedText, true, nullptr};
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         const OneReport report(this);
         insertWithBreaks(cursor, m_assignedText);
@@ -1623,7 +1623,7 @@ void TextBox::replaceSelection(const QString &text)
     if (!c.hasSelection() && text.isEmpty())
         return;
     const PlainPosition from = toPlain(DocPosition(c.selectionStart()));
-    const Edit edit{from, toPlain(DocPosition(c.selectionEnd())) - from, toDocumentText(text)};
+    const Edit edit{from, toPlain(DocPosition(c.selectionEnd())) - from, toDocumentText(text), false, nullptr};
     {
         const QScopedValueRollback<const Edit *> making(m_edit, &edit);
         const OneReport report(this);
