@@ -19,16 +19,22 @@
 
 namespace bench {
 
-// The process's peak resident set (VmHWM) in MB.
-inline double peakRssMb()
+// A memory line of /proc/self/status ("VmHWM:", "VmRSS:") in MB.
+inline double statusMb(QByteArrayView key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// The process's peak resident set (VmHWM) in MB.
+inline double peakRssMb()
+{
+    return statusMb("VmHWM:");
 }
 
 struct Stats {
