@@ -58,9 +58,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QStatusBar>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <QWindow>
 #include <utility>
 
@@ -88,13 +85,6 @@ constexpr int kDefaultFrameHeightTwips = 8200;
 
 Main::Main(QWidget *parent) : QMainWindow(parent)
 {
-#ifdef __GLIBC__
-    // Blocks of 128 KiB and more (the pieces a large file goes in as, the document's own buffers)
-    // go back to the system when freed. By default glibc raises that bound as such blocks are
-    // freed and keeps them in the heap of the thread that made them: a loaded file's pieces,
-    // made on the loading thread, would stay resident after they went into the document.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     loadIcons();
     if (QApplication::windowIcon().isNull() || QApplication::windowIcon().name().isEmpty())
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/new.svg")));

@@ -10,6 +10,9 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 namespace documents {
@@ -188,6 +191,11 @@ void FileLoad::step()
             return;
         }
         if (slice.elapsed() >= kSliceMs) {
+#ifdef __GLIBC__
+            // The pieces put in were made on the worker, whose heap keeps what is freed there
+            // resident: given back as the load goes, the text is not held twice at its end.
+            malloc_trim(0);
+#endif
             // Now and then: each time the view lays out the last screenful, and keeps it.
             if (!m_shown.isValid() || m_shown.elapsed() >= kShowMs) {
                 m_editor->showPieces();
