@@ -152,6 +152,12 @@ void FileLoad::step()
             }
             m_editor->appendAssigned(piece);
             m_inserted += read;
+#ifdef __GLIBC__
+            // The piece was made on the worker, whose heap keeps what is freed there resident:
+            // given back as the load goes, the text is not held twice at its end.
+            piece = QString();
+            malloc_trim(0);
+#endif
         }
         if (done && read == 0) {
             std::shared_ptr<const platform::PackedText> packed;
@@ -191,11 +197,6 @@ void FileLoad::step()
             return;
         }
         if (slice.elapsed() >= kSliceMs) {
-#ifdef __GLIBC__
-            // The pieces put in were made on the worker, whose heap keeps what is freed there
-            // resident: given back as the load goes, the text is not held twice at its end.
-            malloc_trim(0);
-#endif
             // Now and then: each time the view lays out the last screenful, and keeps it.
             if (!m_shown.isValid() || m_shown.elapsed() >= kShowMs) {
                 m_editor->showPieces();
