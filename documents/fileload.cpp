@@ -267,7 +267,8 @@ void work(const std::shared_ptr<FileLoad::Shared> &shared, const QString &path, 
         file.text.squeeze();
     }
     file.text = QString();
-    platform::PackedText::Builder builder;
+    // The undo history's copy of the text: edited a piece at a time, if ever, so compressed.
+    platform::PackedText::Builder builder(true);
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (shared->stop)
             return;

@@ -14,6 +14,27 @@ namespace {
 // piece whose narrow form would be longer than UTF-16 is kept as UTF-16.
 constexpr char kNarrow = 'N';
 constexpr char kWide = 'W';
+constexpr char kGroup = 'Z';
+// Pieces that go through zlib together: one call for each 4 K piece would spend its time
+// setting zlib up.
+constexpr size_t kGroupPieces = 8;
+
+// The last group inflated, for reading on through its pieces; it holds the group's bytes, so
+// they cannot be freed and their address taken by another group meanwhile.
+struct Inflated {
+    QByteArray group;
+    QByteArray bytes;
+};
+
+const QByteArray &inflated(const QByteArray &group)
+{
+    thread_local Inflated last;
+    if (last.group.constData() != group.constData() || last.group.size() != group.size()) {
+        last.bytes = qUncompress(reinterpret_cast<const uchar *>(group.constData()) + 1, group.size() - 1);
+        last.group = group;
+    }
+    return last.bytes;
+}
 
 qsizetype narrowSize(QStringView text)
 {
@@ -127,6 +148,17 @@ void PackedText::unpackInto(QString &out, const Piece &piece, qsizetype from, qs
     len = std::clamp<qsizetype>(len, 0, piece.size - from);
     if (len == 0 || piece.bytes.isEmpty())
         return;
+    if (piece.bytes.at(0) == kGroup) {
+        const QByteArray &group = inflated(piece.bytes);
+        if (piece.from < 0 || piece.length <= 0 || piece.from + piece.length > group.size())
+            return;
+        Piece own;
+        own.bytes = QByteArray::fromRawData(group.constData() + piece.from, piece.length);
+        own.size = piece.size;
+        if (own.bytes.at(0) != kGroup)
+            unpackInto(out, own, from, len);
+        return;
+    }
     const auto *in = reinterpret_cast<const uchar *>(piece.bytes.constData());
     const uchar *const end = in + piece.bytes.size();
     const qsizetype at = out.size();
@@ -205,24 +237,59 @@ void PackedText::Builder::append(QStringView text)
         if (m_tail.size() <= kPieceChars)
             return;
         const qsizetype cut = cutAt(m_tail, kPieceChars);
-        m_pieces.push_back(pack(QStringView(m_tail).first(cut)));
+        add(QStringView(m_tail).first(cut));
         m_tail.remove(0, cut);
         if (text.isEmpty())
             return;
     }
     while (text.size() > kPieceChars) {
         const qsizetype cut = cutAt(text, kPieceChars);
-        m_pieces.push_back(pack(text.first(cut)));
+        add(text.first(cut));
         text = text.sliced(cut);
     }
     m_tail.append(text);
 }
 
+void PackedText::Builder::add(QStringView text)
+{
+    m_pieces.push_back(pack(text));
+    if (m_compressed && m_pieces.size() - m_pending >= kGroupPieces)
+        compressPending();
+}
+
+void PackedText::Builder::compressPending()
+{
+    if (m_pending >= m_pieces.size())
+        return;
+    QByteArray joined;
+    for (size_t i = m_pending; i < m_pieces.size(); ++i)
+        joined += m_pieces[i].bytes;
+    const QByteArray z = qCompress(joined, 1);
+    if (!z.isEmpty() && z.size() + 1 < joined.size()) {
+        // Exactly this size: qCompress leaves the room of its worst case.
+        QByteArray group(1 + z.size(), Qt::Uninitialized);
+        group[0] = kGroup;
+        std::copy_n(z.constData(), z.size(), group.data() + 1);
+        qsizetype at = 0;
+        for (size_t i = m_pending; i < m_pieces.size(); ++i) {
+            Piece &piece = m_pieces[i];
+            piece.from = at;
+            piece.length = piece.bytes.size();
+            at += piece.length;
+            piece.bytes = group;
+        }
+    }
+    m_pending = m_pieces.size();
+}
+
 PackedText PackedText::Builder::finish()
 {
     if (!m_tail.isEmpty())
-        m_pieces.push_back(pack(m_tail));
+        add(m_tail);
+    if (m_compressed)
+        compressPending();
     m_tail = QString();
+    m_pending = 0;
     return fromPieces(std::exchange(m_pieces, {}));
 }
 
@@ -270,8 +337,14 @@ QString PackedText::mid(qsizetype pos, qsizetype len) const
 qsizetype PackedText::byteSize() const
 {
     qsizetype bytes = qsizetype(m_pieces.capacity() * sizeof(Piece) + m_starts.capacity() * sizeof(qsizetype));
-    for (const Piece &piece : m_pieces)
+    const char *lastGroup = nullptr;
+    for (const Piece &piece : m_pieces) {
+        // The pieces of a group share its bytes.
+        if (piece.bytes.constData() == lastGroup)
+            continue;
+        lastGroup = piece.bytes.constData();
         bytes += piece.bytes.capacity();
+    }
     return bytes;
 }
 

@@ -17,20 +17,31 @@ public:
     static constexpr qsizetype kPieceChars = 4096;
 
     struct Piece {
-        QByteArray bytes;  // the narrow form
+        QByteArray bytes;  // the narrow form, or a group of pieces through zlib
         qsizetype size = 0; // characters (UTF-16 units)
+        // In a group: where this piece's narrow form is in the group's bytes once inflated.
+        qsizetype from = 0;
+        qsizetype length = 0;
     };
 
-    // Builds a text from pieces of any size, appended in order.
+    // Builds a text from pieces of any size, appended in order. compressed: every few pieces
+    // also go through zlib together, for a text that is mostly left alone (a loaded file, built
+    // beside the event loop): a quarter of the memory again, at about 10 ms a megabyte.
     class Builder
     {
     public:
+        explicit Builder(bool compressed = false) : m_compressed(compressed) {}
         void append(QStringView text);
         PackedText finish();
 
     private:
+        void add(QStringView text);
+        void compressPending();
+
         std::vector<Piece> m_pieces;
         QString m_tail; // less than a piece, waiting for more
+        bool m_compressed = false;
+        size_t m_pending = 0; // the first piece not yet in a group
     };
 
     static Piece pack(QStringView text);

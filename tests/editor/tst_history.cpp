@@ -151,7 +151,8 @@ void sendInputMethod(TextBox &box, const QString &preedit, const QString &commit
 void assignInPieces(TextBox &box, QString text, qsizetype pieceSize, const std::function<void()> &halfway = {})
 {
     TextBox::toPlainForm(text);
-    platform::PackedText::Builder builder;
+    // Odd piece sizes pack as the loader does, through zlib in groups.
+    platform::PackedText::Builder builder(pieceSize % 2 != 0);
     box.beginAssignment();
     bool halfwayDone = !halfway;
     for (qsizetype at = 0; at < text.size();) {

@@ -176,6 +176,54 @@ private slots:
         QCOMPARE(builder.finish().toString(), QStringLiteral("abc"));
     }
 
+    // Through zlib in groups, as the loader builds the history's copy: the same text, read
+    // anywhere, in far less memory; the pieces of a group share its bytes.
+    void compressedBuilder_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("text");
+        QString pairs;
+        for (int i = 0; i < 12; ++i)
+            pairs += QString(4095 - i % 3, QLatin1Char('a')) + QStringLiteral("\U0001F600");
+        for (const int step : {4097, 100000}) {
+            QTest::addRow("a Japanese page, %d at a time", step) << step << japanesePage(150000, 8);
+            QTest::addRow("runs of every kind, %d at a time", step) << step << mixedRuns(120000, 9);
+            QTest::addRow("pairs at the boundaries, %d at a time", step) << step << pairs;
+            QTest::addRow("Hangul, kept wide, %d at a time", step) << step << QStringLiteral("한국어").repeated(20000);
+        }
+        QTest::newRow("less than a group") << 1000 << japanesePage(9000, 10);
+        QTest::newRow("exactly one group") << 4096 << QString(8 * 4096, QLatin1Char('q'));
+        QTest::newRow("one character") << 1 << QStringLiteral("x");
+    }
+    void compressedBuilder()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, text);
+        PackedText::Builder builder(true);
+        for (qsizetype at = 0; at < text.size(); at += step)
+            builder.append(QStringView(text).mid(at, step));
+        const PackedText packed = builder.finish();
+        const PackedText plain(text);
+        QCOMPARE(packed.size(), text.size());
+        QCOMPARE(packed.pieces().size(), plain.pieces().size());
+        QCOMPARE(packed.toString(), text);
+        // Read backwards too, so that no piece is read right after the one before it.
+        qsizetype start = text.size();
+        for (auto piece = packed.pieces().rbegin(); piece != packed.pieces().rend(); ++piece) {
+            start -= piece->size;
+            QCOMPARE(PackedText::unpack(*piece), text.mid(start, piece->size));
+            QCOMPARE(packed.mid(start + 3, 5000), text.mid(start + 3, 5000));
+        }
+        QVERIFY(packed.byteSize() <= plain.byteSize());
+        // A page of text compresses well; random runs need not.
+        if (QByteArray(QTest::currentDataTag()).startsWith("a Japanese page")) {
+            QVERIFY2(packed.byteSize() * 2 < plain.byteSize(), qPrintable(QString::number(packed.byteSize())));
+            QCOMPARE(packed.pieces()[0].bytes.constData(), packed.pieces()[1].bytes.constData());
+        }
+        // A text made of its pieces reads the same.
+        QCOMPARE(PackedText::fromPieces(packed.pieces()).mid(4000, 9000), text.mid(4000, 9000));
+    }
+
     // Any stretch, across pieces of any form, clamped to the text.
     void midAcrossPieces_data()
     {
