@@ -814,7 +814,8 @@ void putInPieces(TextBox &box, const QString &t, int count, const std::function<
 {
     QString plain = t;
     TextBox::toPlainForm(plain);
-    platform::PackedText::Builder builder;
+    // An odd count packs as the loader does, through zlib in groups.
+    platform::PackedText::Builder builder(count % 2 != 0);
     box.beginAssignment();
     CHECK(box.isAssigningInPieces());
     qsizetype done = 0;
