@@ -189,14 +189,9 @@ int main(int argc, char **argv)
         return runChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!bench::setUpProcess(dir))
         return 1;
-    qputenv("TAGLOOM_APPDIR", dir.path().toLocal8Bit());
     platform::reloadAnsiCodec();
 
     const QString big = dir.filePath(QStringLiteral("big.html"));

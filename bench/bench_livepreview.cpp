@@ -132,15 +132,9 @@ bool measure(const char *label, qsizetype bytes, const QString &folder)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Chromium refuses to start its sandbox as root.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!bench::setUpProcess(dir))
         return 1;
-    qputenv("TAGLOOM_APPDIR", dir.path().toLocal8Bit());
     // The browser plugin of this build.
     if (qEnvironmentVariableIsEmpty("TAGLOOM_PLUGIN_DIR"))
         qputenv("TAGLOOM_PLUGIN_DIR", TAGLOOM_BINARY_DIR);

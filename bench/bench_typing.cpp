@@ -374,15 +374,9 @@ int main(int argc, char **argv)
         return runHistoryChild(argc, argv);
 
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Chromium refuses to start its sandbox as root.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!bench::setUpProcess(dir))
         return 1;
-    qputenv("TAGLOOM_APPDIR", dir.path().toLocal8Bit());
     platform::reloadAnsiCodec();
 
     // The palette's word lists, as an installed program has them.

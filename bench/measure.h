@@ -10,14 +10,30 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <functional>
 #include <vector>
+#include <unistd.h>
 
 namespace bench {
+
+// A benchmark's own process: offscreen unless a display is given, no Chromium sandbox as root
+// (Chromium refuses it), and the program's folder in dir. False when dir could not be made.
+inline bool setUpProcess(const QTemporaryDir &dir)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!dir.isValid())
+        return false;
+    qputenv("TAGLOOM_APPDIR", dir.path().toLocal8Bit());
+    return true;
+}
 
 // A memory line of /proc/self/status ("VmHWM:", "VmRSS:") in MB.
 inline double statusMb(QByteArrayView key)

@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "childtest.h"
 #include "editor/browse.h"
 #include "editor/preview.h"
 #include "fixture.h"
@@ -77,7 +78,6 @@ class LazyBrowserTest : public QObject
     {
         if (qEnvironmentVariableIsSet("TAGLOOM_FRESH_PROCESS"))
             return true;
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAGLOOM_FRESH_PROCESS"), QStringLiteral("1"));
         env.insert(QStringLiteral("TAGLOOM_TEST_CLASS"), QStringLiteral("LazyBrowserTest"));
@@ -88,18 +88,7 @@ class LazyBrowserTest : public QObject
         } else {
             qWarning("no Xvfb: the child runs offscreen, where nothing is drawn with OpenGL");
         }
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(QTest::currentTestFunction())});
-        const bool finished = child.waitForFinished(300000);
-        const QByteArray output = child.readAll();
-        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            qWarning("%s", output.constData());
-        [&] {
-            QVERIFY2(finished, "the fresh process did not finish");
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-        }();
+        testsupport::runTestChild(env, {QString::fromLatin1(QTest::currentTestFunction())}, 300000);
         return false;
     }
 

@@ -1,4 +1,5 @@
 #include "app/qttranslations.h"
+#include "childtest.h"
 #include "fixture.h"
 #include "platform/seams.h"
 #include "platform/textbox.h"
@@ -116,27 +117,16 @@ class QtTranslationsTest : public QObject
             [&] { QFAIL(why.constData()); }();
             return false;
         }
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("LANG"), langValue);
         env.insert(QStringLiteral("TAGLOOM_QT_TRANSLATIONS_CHILD"), QStringLiteral("1"));
         env.insert(QStringLiteral("TAGLOOM_TEST_CLASS"), QStringLiteral("QtTranslationsTest"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
-                                                 QLatin1String(QTest::currentDataTag()))});
-        const bool finished = child.waitForFinished(120000);
-        const QByteArray output = child.readAll();
-        if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-            qWarning("%s", output.constData());
-        [&] {
-            QVERIFY2(finished, "the fresh process did not finish");
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-        }();
+        testsupport::runTestChild(env,
+                                  {QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                                               QLatin1String(QTest::currentDataTag()))},
+                                  120000);
         return false;
     }
 
