@@ -146,10 +146,6 @@ void FileLoad::step()
             return;
         }
         if (!piece.isEmpty()) {
-            if (!m_begun) {
-                m_editor->beginAssignment();
-                m_begun = true;
-            }
             m_editor->appendAssigned(piece);
             m_inserted += read;
 #ifdef __GLIBC__
@@ -166,11 +162,6 @@ void FileLoad::step()
                 std::lock_guard lock(m_shared->mutex);
                 packed = m_shared->packed;
                 markers = m_shared->markers;
-            }
-            if (!m_begun) {
-                // An empty file: nothing came in pieces.
-                m_editor->beginAssignment();
-                m_begun = true;
             }
             // Marking costs a pass over the text, so a clean text goes in unmarked.
             if (!markers)

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
 #include <QDir>
@@ -586,7 +587,16 @@ private slots:
             QWidget *view = testsupport::view(*e);
             const QString half = e->text();
             testsupport::typeInto(view, QStringLiteral("abc日本\n"));
+            // Japanese through an input method: composing, then committing.
+            QInputMethodEvent composing(QStringLiteral("にほん"), {});
+            QApplication::sendEvent(view, &composing);
+            QInputMethodEvent committing;
+            committing.setCommitString(QStringLiteral("日本"));
+            QApplication::sendEvent(view, &committing);
             QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+            // Open once more, and a drop of another file.
+            m->findChild<QAction *>("Open")->trigger();
+            documents::HandleDroppedFiles(m->document(), m, {f.path("before.html")});
             m->findChild<QAction *>("Paste")->trigger();
             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
             m->findChild<QAction *>("Undo")->trigger();
